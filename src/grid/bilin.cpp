@@ -2,11 +2,6 @@
 #include "grid/bilin.h"
 
 namespace ozone {
-namespace {
-
-constexpr float corner_threshold = 100.0f;
-
-}  // namespace
 
 std::optional<InterpolationCell> interpolation_cell(float site_lat, float site_lon) {
     // The row bracket takes the last row at or north of the site, the column bracket
@@ -39,33 +34,15 @@ std::optional<InterpolationCell> interpolation_cell(float site_lat, float site_l
 SiteEstimator::SiteEstimator(std::optional<InterpolationCell> cell, GridPoint nearest) : cell_(cell), nearest_(nearest) {
     points_used_[point_count_++] = nearest;
     if (cell) {
+        // Each weight formed as one would form it on every call: the same bits.
+        const double t = cell->t;
+        const double u = cell->u;
+        weights_ = {(1.0 - t) * (1.0 - u), (1.0 - t) * u, t * u, t * (1.0 - u)};
         for (const GridPoint corner : {GridPoint{cell->r_south, cell->c_west}, GridPoint{cell->r_south, cell->c_east},
                                        GridPoint{cell->r_north, cell->c_east}, GridPoint{cell->r_north, cell->c_west}}) {
             points_used_[point_count_++] = corner;
         }
     }
-}
-
-float SiteEstimator::estimate(const GridValues& day_o3) const {
-    const float nearest_value = day_o3[grid_position(nearest_.row, nearest_.col)];
-    if (!cell_) return nearest_value;
-    const InterpolationCell& cell = *cell_;
-    const double sw = day_o3[grid_position(cell.r_south, cell.c_west)];
-    const double se = day_o3[grid_position(cell.r_south, cell.c_east)];
-    const double ne = day_o3[grid_position(cell.r_north, cell.c_east)];
-    const double nw = day_o3[grid_position(cell.r_north, cell.c_west)];
-    if (sw < corner_threshold || se < corner_threshold || ne < corner_threshold || nw < corner_threshold) {
-        return nearest_value;
-    }
-    // Weights first, then times the corners, the four terms added left to right,
-    // one rounding to single at the end.
-    const double t = cell.t;
-    const double u = cell.u;
-    const double w_sw = (1.0 - t) * (1.0 - u);
-    const double w_se = (1.0 - t) * u;
-    const double w_ne = t * u;
-    const double w_nw = t * (1.0 - u);
-    return static_cast<float>(sw * w_sw + se * w_se + ne * w_ne + nw * w_nw);
 }
 
 float bilin(float site_lat, float site_lon, const GridValues& day_o3) {

@@ -33,18 +33,53 @@ public:
 
     // Interpolates when all four corners hold at least 100.0; otherwise, and for a
     // site outside the cell domain, the value at the nearest point, as it is.
-    float estimate(const GridValues& day_o3) const;
+    float estimate(const GridValues& day_o3) const {
+        return estimate_with([&](std::size_t i) { return day_o3[static_cast<std::size_t>(grid_position(points_used_[i].row, points_used_[i].col))]; });
+    }
+
+    // The same from value_at(i), the real value at points_used()[i].
+    template <typename ValueAt>
+    float estimate_with(ValueAt value_at) const;
 
     GridPoint nearest() const { return nearest_; }
     // The points `estimate` may read: the nearest point and the cell's corners.
     std::span<const GridPoint> points_used() const { return {points_used_.data(), point_count_}; }
 
 private:
+    // The corners' weights depend on the site alone: (1-t)(1-u), (1-t)u, tu, t(1-u).
+    struct Weights {
+        double sw = 0.0;
+        double se = 0.0;
+        double ne = 0.0;
+        double nw = 0.0;
+    };
+
     std::optional<InterpolationCell> cell_;
+    Weights weights_;
     GridPoint nearest_;
     std::array<GridPoint, 5> points_used_{};
     std::size_t point_count_ = 0;
 };
+
+namespace bilin_detail {
+inline constexpr float corner_threshold = 100.0f;
+}
+
+template <typename ValueAt>
+float SiteEstimator::estimate_with(ValueAt value_at) const {
+    const float nearest_value = value_at(0);
+    if (!cell_) return nearest_value;
+    // Corners in points_used() order after the nearest point: SW, SE, NE, NW.
+    const double sw = value_at(1);
+    const double se = value_at(2);
+    const double ne = value_at(3);
+    const double nw = value_at(4);
+    using bilin_detail::corner_threshold;
+    if (sw < corner_threshold || se < corner_threshold || ne < corner_threshold || nw < corner_threshold) return nearest_value;
+    // The weights times the corners, the four terms added left to right, one
+    // rounding to single at the end.
+    return static_cast<float>(sw * weights_.sw + se * weights_.se + ne * weights_.ne + nw * weights_.nw);
+}
 
 // The same estimate, with the cell and the nearest point found on every call.
 // `site` must have a nearest point (find_nearest).

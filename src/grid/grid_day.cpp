@@ -1,9 +1,6 @@
 // Reading grid days record by record through the record layer.
 #include "grid/grid_day.h"
 
-#include <bit>
-
-#include "grid/grid_record_scan.h"
 #include "text/record.h"
 
 namespace ozone {
@@ -26,58 +23,32 @@ GridDayReader::GridDayReader(InputFile& file, std::span<const GridPoint> wanted)
     for (const GridPoint& point : wanted) wanted_columns_[static_cast<std::size_t>(point.row)] |= std::uint64_t{1} << (point.col - 1);
 }
 
-bool GridDayReader::read(GridDay& day) {
+GridDayReader::Record GridDayReader::next_record(const char*& plain) {
+    // The common case: a plain record of exactly 263 columns, then CR LF or LF.
     constexpr std::size_t crlf_record = grid_record_width + 2;
-    for (int row = 1; row <= grid_rows; ++row) {
-        // The common case: a plain record of exactly 263 columns, then CR LF or LF.
-        const std::string_view bytes = file_.window(crlf_record);
-        if (bytes.empty()) return false;
+    const std::string_view bytes = file_.window(crlf_record);
+    if (bytes.empty()) return Record::end;
+    if (bytes.size() > grid_record_width && is_plain_grid_record(bytes.data())) {
         std::size_t length = 0;
-        if (bytes.size() > grid_record_width && is_plain_grid_record(bytes.data())) {
-            if (bytes[grid_record_width] == '\n') {
-                length = grid_record_width + 1;
-            } else if (bytes.size() >= crlf_record && bytes[grid_record_width] == '\r' && bytes[grid_record_width + 1] == '\n') {
-                length = crlf_record;
-            }
+        if (bytes[grid_record_width] == '\n') {
+            length = grid_record_width + 1;
+        } else if (bytes.size() >= crlf_record && bytes[grid_record_width] == '\r' && bytes[grid_record_width + 1] == '\n') {
+            length = crlf_record;
         }
         if (length != 0) {
-            take_values(row, bytes.data(), day);
+            plain = bytes.data();
             file_.consume_line(length);
-            continue;
-        }
-        const std::optional<std::string_view> line = file_.next_line();
-        if (!line) return false;
-        if (line->size() >= grid_record_width && is_plain_grid_record(line->data())) {
-            take_values(row, line->data(), day);
-        } else {
-            take_values(row, *line, day);
+            return Record::plain;
         }
     }
-    return true;
-}
-
-template <typename RawOfColumn>
-void GridDayReader::store_row(int row, const GridDate& date, RawOfColumn raw_of_column, GridDay& day) const {
-    day.date = date;
-    for (std::uint64_t columns = wanted_columns_[static_cast<std::size_t>(row)]; columns != 0; columns &= columns - 1) {
-        const int col = std::countr_zero(columns) + 1;
-        const std::int32_t raw = raw_of_column(col);
-        day.raw[grid_position(row, col)] = raw;
-        day.o3[grid_position(row, col)] = ozone_real(raw);
+    const std::optional<std::string_view> line = file_.next_line();
+    if (!line) return Record::end;
+    if (line->size() >= grid_record_width && is_plain_grid_record(line->data())) {
+        plain = line->data();
+        return Record::plain;
     }
-}
-
-void GridDayReader::take_values(int row, const char* record, GridDay& day) const {
-    const GridDate date = {plain_integer(record + year_offset, 4), plain_integer(record + month_offset, 2),
-                           plain_integer(record + day_offset, 2)};
-    store_row(row, date, [record](int col) { return plain_integer(record + value_offset(col), 3); }, day);
-}
-
-void GridDayReader::take_values(int row, std::string_view line, GridDay& day) const {
-    std::array<FieldValue, field_count(layouts::grid_record)> fields;
-    parse_record(file_, line, layouts::grid_record, fields);
-    auto integer = [&fields](std::size_t field) { return std::get<std::int32_t>(fields[field]); };
-    store_row(row, {integer(0), integer(1), integer(2)}, [&](int col) { return integer(3 + static_cast<std::size_t>(col)); }, day);
+    parse_record(file_, *line, layouts::grid_record, fields_);
+    return Record::parsed;
 }
 
 }  // namespace ozone

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
 #include "grid/grid.h"
+#include "grid/grid_record_scan.h"
+#include "text/layout.h"
 #include "text/text_file.h"
 
 namespace ozone {
@@ -40,17 +43,48 @@ class GridDayReader {
 public:
     GridDayReader(InputFile& file, std::span<const GridPoint> wanted);
 
-    bool read(GridDay& day);
+    bool read(GridDay& day) {
+        return read_values(day.date, [&day](int position, std::int32_t raw) {
+            day.raw[static_cast<std::size_t>(position)] = raw;
+            day.o3[static_cast<std::size_t>(position)] = ozone_real(raw);
+        });
+    }
+
+    // The same, handing the raw value of each wanted point to store(grid_position, raw)
+    // instead of a buffer. The calls of an incomplete last day are made too.
+    template <typename Store>
+    bool read_values(GridDate& date, Store store);
 
 private:
-    // A plain record in place, or any line through the general record reader.
-    void take_values(int row, const char* record, GridDay& day) const;
-    void take_values(int row, std::string_view line, GridDay& day) const;
-    template <typename RawOfColumn>
-    void store_row(int row, const GridDate& date, RawOfColumn raw_of_column, GridDay& day) const;
+    enum class Record { plain, parsed, end };
+    // The next record: in place when plain (`plain` points at it until the next
+    // call), or else its fields taken by the general record reader into fields_.
+    Record next_record(const char*& plain);
+    std::int32_t field(std::size_t index) const { return std::get<std::int32_t>(fields_[index]); }
 
     InputFile& file_;
     std::array<std::uint64_t, grid_rows + 1> wanted_columns_{};  // bit c - 1 set: column c of that row
+    std::array<FieldValue, field_count(layouts::grid_record)> fields_;
 };
+
+template <typename Store>
+bool GridDayReader::read_values(GridDate& date, Store store) {
+    for (int row = 1; row <= grid_rows; ++row) {
+        const char* plain = nullptr;
+        const Record record = next_record(plain);
+        if (record == Record::end) return false;
+        // Each record's date overwrites the one before: the day's date is its 50th record's.
+        if (record == Record::plain) {
+            date = {plain_integer(plain + year_offset, 4), plain_integer(plain + month_offset, 2), plain_integer(plain + day_offset, 2)};
+        } else {
+            date = {field(0), field(1), field(2)};
+        }
+        for (std::uint64_t columns = wanted_columns_[static_cast<std::size_t>(row)]; columns != 0; columns &= columns - 1) {
+            const int col = std::countr_zero(columns) + 1;
+            store(grid_position(row, col), record == Record::plain ? plain_integer(plain + value_offset(col), 3) : field(3 + static_cast<std::size_t>(col)));
+        }
+    }
+    return true;
+}
 
 }  // namespace ozone

@@ -1,14 +1,15 @@
 // The program's entry: opens the files, holds the dialog, runs the phases, ends the run.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "run/dialog.h"
 #include "run/phases.h"
 #include "run/run_files.h"
 #include "text/record.h"
+#include "text/standard_streams.h"
 
 namespace {
 
@@ -37,22 +38,41 @@ int run() {
     }
 }
 
-// A standard stream that was closed when the program started would hand its number
-// to the first file opened, and the site would be read from a grid file.
-bool open_closed_standard_streams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) return false;
+constexpr const char* usage_text =
+    "Usage: ozone_series\n"
+    "Builds the daily total-ozone series of one site from the grid files kavrin4_new.txt,\n"
+    "niwa_new.txt and omi_new.txt in the current folder. The site's latitude and longitude\n"
+    "are read from standard input; the series is written to timeseries.txt and the site\n"
+    "to latit_longit.txt.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 done; 2 usage; 4 a character that cannot belong to a number;\n"
+    "8 a number too large, or a directory under a file name; 12 a file that cannot be\n"
+    "created, read or written, or input that ended early. See ozone_series(1).\n";
+
+// The run takes no arguments; these two answer without touching any file.
+int answer_arguments(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage_text, stdout);
+        return 0;
     }
-    return true;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ozone_series %s\n", OZONE_VERSION);
+        return 0;
+    }
+    std::fprintf(stderr, "ozone_series: unexpected argument '%s'\n%s", argv[1], usage_text);
+    return 2;
 }
 
 }  // namespace
 
-int main() {
-    if (!open_closed_standard_streams()) return ozone::exit_status::file_failure;
-    // A closed console pipe or a file size limit must not kill the run: the write
-    // fails instead, and the run ends with its diagnostic and its files cut clean.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+int main(int argc, char** argv) {
+    if (argc > 1) return answer_arguments(argc, argv);
+    // A closed standard stream would hand its number to a grid file, and the site
+    // would be read from it.
+    if (!ozone::open_closed_standard_streams()) return ozone::exit_status::file_failure;
+    ozone::survive_failed_writes();
     return run();
 }

@@ -1,6 +1,8 @@
-// Dates: day of year, day index since 1950-01-01, month lengths.
+// Dates: day of year, day index since 1950-01-01, month lengths; inline, since
+// every day of every site passes through them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace ozone {
@@ -10,13 +12,28 @@ namespace ozone {
 constexpr bool is_leap_year(std::int32_t year) { return year % 4 == 0; }
 constexpr bool is_valid_month(std::int32_t month) { return month >= 1 && month <= 12; }
 
-// Day of year; `month` must be 1..12, `day` is not checked (April 31 is May 1).
-std::int32_t julianday(std::int32_t year, std::int32_t month, std::int32_t day);
+namespace calendar_tables {
+inline constexpr std::array<std::int32_t, 12> days_before_normal = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+inline constexpr std::array<std::int32_t, 12> days_before_leap = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+inline constexpr std::array<std::int32_t, 12> month_days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::size_t month_slot(std::int32_t month) { return static_cast<std::size_t>(month - 1); }
+}  // namespace calendar_tables
 
-// Continuous day count: 1 for 1950-01-01.
-std::int32_t day_index(std::int32_t year, std::int32_t jul);
+// Day of year; `month` must be 1..12, `day` is not checked (April 31 is May 1).
+constexpr std::int32_t julianday(std::int32_t year, std::int32_t month, std::int32_t day) {
+    using namespace calendar_tables;
+    const auto& days_before = is_leap_year(year) ? days_before_leap : days_before_normal;
+    return days_before[month_slot(month)] + day;
+}
+
+// Continuous day count: 1 for 1950-01-01. The division truncates toward zero, as
+// the day count was defined.
+constexpr std::int32_t day_index(std::int32_t year, std::int32_t jul) { return (year - 1950) * 365 + (year - 1949) / 4 + jul; }
 
 // Days in the month; `month` must be 1..12.
-std::int32_t month_length(std::int32_t year, std::int32_t month);
+constexpr std::int32_t month_length(std::int32_t year, std::int32_t month) {
+    using namespace calendar_tables;
+    return (month == 2 && is_leap_year(year)) ? 29 : month_days[month_slot(month)];
+}
 
 }  // namespace ozone

@@ -17,7 +17,7 @@ void load_source(InputFile& file, const SiteEstimator& site, SourceTables& table
     for_each_site_day(file, site, buffer, console, [&](const SiteDay& day) {
         const std::int32_t k = day_index(day.date.year, day.jul);
         if (k < 1 || k > day_capacity) {
-            warn_skipped_day(console, file.name(), day.date, "lies outside 1950-01-01 to 2018-06-12");
+            warn_skipped_day(console, file.name(), day.date, skip_reason::outside_day_tables);
             return;
         }
         // A later day of the same date overwrites an earlier one.

@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include "series/calendar.h"
-#include "series/site_days.h"
 #include "text/record.h"
 
 namespace ozone {
@@ -12,8 +10,6 @@ namespace {
 
 constexpr float data_threshold = 100.0f;
 constexpr std::int32_t data_threshold_grid = 100;
-constexpr std::int32_t first_year = 1950;
-constexpr std::int32_t last_merged_year = 2004;
 
 constexpr std::array<const char*, 9> header_lines = {
     " DAILY TOTAL OZONE FOR THE PERIOD JAN,1 1950 - MAR, 20 2009",
@@ -51,23 +47,31 @@ void write_series_row(OutputFile& series, const SeriesRow& row) {
     write_record(series, layouts::series_record, fields);
 }
 
-void write_series(OutputFile& series, const DayTables& tables) {
+SeriesRow late_satellite_row(const SiteDay& day) {
+    return {day.date.year,
+            day.date.month,
+            day.date.day,
+            day.jul,
+            day.estimate > data_threshold ? day.estimate : missing_inter,
+            day.nearest_raw > data_threshold_grid ? day.nearest_raw : missing_grid,
+            1};
+}
+
+void write_series_header(OutputFile& series) {
     for (const char* line : header_lines) write_text_line(series, line);
-    for (std::int32_t year = first_year; year <= last_merged_year; ++year) {
-        for (std::int32_t month = 1; month <= 12; ++month) {
-            for (std::int32_t day = 1; day <= month_length(year, month); ++day) {
-                write_series_row(series, merged_row(tables, year, month, day));
-            }
-        }
-    }
+}
+
+void write_series(OutputFile& series, const DayTables& tables) {
+    write_series_header(series);
+    for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        write_series_row(series, merged_row(tables, year, month, day));
+    });
 }
 
 void append_late_satellite(OutputFile& series, InputFile& satellite, const SiteEstimator& site, GridDay& buffer,
                            Console& console) {
     for_each_site_day(satellite, site, buffer, console, [&](const SiteDay& day) {
-        write_series_row(series, {day.date.year, day.date.month, day.date.day, day.jul,
-                                  day.estimate > data_threshold ? day.estimate : missing_inter,
-                                  day.nearest_raw > data_threshold_grid ? day.nearest_raw : missing_grid, 1});
+        write_series_row(series, late_satellite_row(day));
     });
 }
 

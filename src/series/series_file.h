@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include "series/calendar.h"
 #include "series/day_tables.h"
+#include "series/site_days.h"
 
 namespace ozone {
 
@@ -22,6 +24,23 @@ struct SeriesRow {
 // when it is above 100, the model value as it stands otherwise.
 SeriesRow merged_row(const DayTables& tables, std::int32_t year, std::int32_t month, std::int32_t day);
 
+inline constexpr std::int32_t first_series_year = 1950;
+inline constexpr std::int32_t last_merged_year = 2004;
+
+// Calls take(year, month, day) for every day from 1950-01-01 to 2004-12-31, in order.
+template <typename Take>
+void for_each_merged_date(Take take) {
+    for (std::int32_t year = first_series_year; year <= last_merged_year; ++year) {
+        for (std::int32_t month = 1; month <= 12; ++month) {
+            for (std::int32_t day = 1; day <= month_length(year, month); ++day) take(year, month, day);
+        }
+    }
+}
+
+// The appended row of a second-satellite day: values not above 100 shown as missing, index 1.
+SeriesRow late_satellite_row(const SiteDay& day);
+
+void write_series_header(OutputFile& series);
 void write_series_row(OutputFile& series, const SeriesRow& row);
 
 // The nine header lines, then one merged line for every day 1950-01-01 to 2004-12-31.

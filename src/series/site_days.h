@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "grid/bilin.h"
@@ -20,6 +21,15 @@ struct SiteDay {
     std::int32_t nearest_raw;  // the raw value at the nearest grid point
 };
 
+// Why a grid day is skipped, and where.
+namespace skip_reason {
+inline constexpr std::string_view no_valid_month = "has no valid month; skipped";
+inline constexpr std::string_view outside_day_tables = "lies outside 1950-01-01 to 2018-06-12; skipped";
+inline constexpr std::string_view outside_dated_outputs = "lies outside 1950-01-01 to 2099-12-31; left out of the NetCDF and CSV outputs";
+}  // namespace skip_reason
+
+// The warning line for a skipped day, and the same shown through `console`.
+std::string skipped_day_warning(std::string_view file_name, const GridDate& date, std::string_view reason);
 void warn_skipped_day(Console& console, std::string_view file_name, const GridDate& date, std::string_view reason);
 
 // Reads every grid day of `file` and hands the site's values of each day whose month
@@ -31,7 +41,7 @@ void for_each_site_day(InputFile& file, const SiteEstimator& site, GridDay& buff
     while (reader.read(buffer)) {
         const GridDate& date = buffer.date;
         if (!is_valid_month(date.month)) {
-            warn_skipped_day(console, file.name(), date, "has no valid month");
+            warn_skipped_day(console, file.name(), date, skip_reason::no_valid_month);
             continue;
         }
         take(SiteDay{date, julianday(date.year, date.month, date.day), site.estimate(buffer.o3), buffer.raw[nearest]});

@@ -8,6 +8,11 @@
 namespace ozone {
 namespace {
 
+std::string& current_program_name() {
+    static std::string name = "ozone_series";
+    return name;
+}
+
 bool is_printable(char c) { return c >= ' ' && c <= '~'; }
 
 std::string describe_character(char c) {
@@ -29,6 +34,9 @@ std::string shown_line(std::string_view line, int column) {
 }
 
 }  // namespace
+
+void set_program_name(std::string_view name) { current_program_name() = name; }
+const std::string& program_name() { return current_program_name(); }
 
 RunFailure field_failure(const TextPosition& where, int column, FieldError error) {
     const auto index = static_cast<std::size_t>(column - 1);
@@ -56,7 +64,12 @@ RunFailure field_failure(const TextPosition& where, int column, FieldError error
             break;
     }
 
-    std::string message = "ozone_series: " + what + " in " + std::string(where.file_name) + ", line " +
+    return located_failure(status, where, column, what);
+}
+
+RunFailure located_failure(int status, const TextPosition& where, int column, std::string_view what) {
+    const auto index = static_cast<std::size_t>(column - 1);
+    std::string message = program_name() + ": " + std::string(what) + " in " + std::string(where.file_name) + ", line " +
                           std::to_string(where.line_number) + ", column " + std::to_string(column) + ", while " +
                           std::string(where.activity) + ":\n";
     message += "  " + shown_line(where.line, column) + "\n";
@@ -67,11 +80,11 @@ RunFailure field_failure(const TextPosition& where, int column, FieldError error
 RunFailure file_failure(std::string_view file_name, std::string_view action, int error_number) {
     const int status = error_number == EISDIR ? exit_status::is_directory : exit_status::file_failure;
     const std::string reason = error_number == EISDIR ? "a directory stands under that name" : std::strerror(error_number);
-    return {status, "ozone_series: cannot " + std::string(action) + " " + std::string(file_name) + ": " + reason + "\n"};
+    return {status, program_name() + ": cannot " + std::string(action) + " " + std::string(file_name) + ": " + reason + "\n"};
 }
 
 RunFailure input_ended(const TextPosition& where) {
-    return {exit_status::input_ended, "ozone_series: " + std::string(where.file_name) +
+    return {exit_status::input_ended, program_name() + ": " + std::string(where.file_name) +
                                           " ended before every value was read, while " + std::string(where.activity) + "\n"};
 }
 

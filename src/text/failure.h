@@ -16,7 +16,14 @@ inline constexpr int value_too_large = 8;
 inline constexpr int is_directory = 8;
 inline constexpr int file_failure = 12;
 inline constexpr int input_ended = 12;
+inline constexpr int usage = 2;          // ozone_sites: an unknown option or no output
+inline constexpr int bad_site_list = 4;  // ozone_sites: a site list that cannot be used
 }  // namespace exit_status
+
+// The name every diagnostic begins with; each program sets its own at start,
+// before any other thread runs.
+void set_program_name(std::string_view name);
+const std::string& program_name();
 
 // Thrown wherever the run must end; the driver closes the files, writes `diagnostic`
 // to standard error and exits with `status`.
@@ -36,6 +43,9 @@ struct TextPosition {
 // The failure for a bad field or value: what is wrong, where, and the line with a
 // marker under the column. `column` is 1-based.
 RunFailure field_failure(const TextPosition& where, int column, FieldError error);
+
+// Any failure at a place in a text: `what` is wrong there, shown as field_failure does.
+RunFailure located_failure(int status, const TextPosition& where, int column, std::string_view what);
 
 // Free-form input that ends before every value was read.
 RunFailure input_ended(const TextPosition& where);

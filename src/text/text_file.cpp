@@ -19,14 +19,14 @@ constexpr mode_t new_file_mode = 0666;
 // Opens with O_CREAT. Returns the descriptor, or -1 with `failure` set: thrown at
 // once when the file did not exist and could not be created, kept for the first
 // use otherwise (a directory, a file that exists but cannot be opened).
-int open_or_create(const std::string& name, int flags, std::optional<RunFailure>& failure, const char* action) {
+int open_or_create(const std::string& path, const std::string& name, int flags, std::optional<RunFailure>& failure, const char* action) {
     for (;;) {
-        const int fd = ::open(name.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
+        const int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
         if (fd >= 0) return fd;
         if (errno == EINTR) continue;
         const int error = errno;
         struct stat info;
-        if (::stat(name.c_str(), &info) != 0) throw file_failure(name, "create", error);
+        if (::stat(path.c_str(), &info) != 0) throw file_failure(name, "create", error);
         failure = file_failure(name, action, error);
         return -1;
     }
@@ -41,7 +41,7 @@ bool is_regular_file(int fd) {
 
 InputFile::InputFile(std::string name, std::string activity)
     : name_(std::move(name)), activity_(std::move(activity)) {
-    fd_ = open_or_create(name_, O_RDONLY, open_failure_, "read");
+    fd_ = open_or_create(name_, name_, O_RDONLY, open_failure_, "read");
     owns_fd_ = fd_ >= 0;
     if (fd_ >= 0) reader_.emplace(fd_, kept_line_length);
 }
@@ -79,8 +79,10 @@ TextPosition InputFile::position(std::string_view line) const {
     return {name_, reader_ ? reader_->line_number() : 0, line, activity_};
 }
 
-OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
-    fd_ = open_or_create(name_, O_WRONLY, open_failure_, "write");
+OutputFile::OutputFile(std::string name) : OutputFile(name, name) {}
+
+OutputFile::OutputFile(const std::string& path, std::string shown_name) : name_(std::move(shown_name)) {
+    fd_ = open_or_create(path, name_, O_WRONLY, open_failure_, "write");
 }
 
 OutputFile::~OutputFile() {

@@ -52,6 +52,8 @@ public:
     // Opens `name` for writing from its first byte, creating it when missing; the old
     // content stays until lines are written. Failure as for InputFile.
     explicit OutputFile(std::string name);
+    // The same for the file at `path`, named `shown_name` in diagnostics.
+    OutputFile(const std::string& path, std::string shown_name);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

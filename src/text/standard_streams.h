@@ -1,0 +1,14 @@
+// Standard streams that a program can rely on whatever its parent left open.
+#pragma once
+
+namespace ozone {
+
+// Reopens a closed standard input, output or error on /dev/null, so that the next
+// file opened does not take its number. False when that fails.
+bool open_closed_standard_streams();
+
+// A closed reader of standard output or a file size limit must not kill the run: the
+// write fails instead, and the run ends with its diagnostic.
+void survive_failed_writes();
+
+}  // namespace ozone
