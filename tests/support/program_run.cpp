@@ -23,16 +23,27 @@ int exit_status_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-[[noreturn]] void exec_program(const std::filesystem::path& folder) {
+const std::vector<std::string> series_command = {OZONE_SERIES_PROGRAM};
+
+[[noreturn]] void exec_program(const std::filesystem::path& folder, const std::vector<std::string>& command) {
     if (::chdir(folder.c_str()) != 0) ::_exit(127);
-    ::execl(OZONE_SERIES_PROGRAM, "ozone_series", static_cast<char*>(nullptr));
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     ::_exit(127);
 }
 
-// Runs the program with standard output and error captured; `prepare` runs in the
+std::vector<std::string> sites_command(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {OZONE_SITES_PROGRAM};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+// Runs a program with standard output and error captured; `prepare` runs in the
 // child before the program starts, to set up standard input and limits.
 template <typename Prepare>
-ProgramResult run_captured(const std::filesystem::path& folder, Prepare prepare) {
+ProgramResult run_captured(const std::filesystem::path& folder, const std::vector<std::string>& command, Prepare prepare) {
     TempDir streams;
     const auto out_path = streams / "stdout";
     const auto err_path = streams / "stderr";
@@ -45,7 +56,7 @@ ProgramResult run_captured(const std::filesystem::path& folder, Prepare prepare)
         ::dup2(out, 1);
         ::dup2(err, 2);
         prepare();
-        exec_program(folder);
+        exec_program(folder, command);
     }
     ProgramResult result;
     result.status = exit_status_of(child);
@@ -61,7 +72,7 @@ ProgramResult run_program(const std::filesystem::path& folder, std::optional<std
     TempDir stdin_dir;
     const auto in_path = stdin_dir / "stdin";
     if (input) write_file(in_path, *input);
-    return run_captured(folder, [&] {
+    return run_captured(folder, series_command, [&] {
         const int in = ::open(input ? in_path.c_str() : "/dev/null", O_RDONLY);
         if (in < 0) ::_exit(127);
         ::dup2(in, 0);
@@ -73,17 +84,40 @@ ProgramResult run_program(const std::filesystem::path& folder, std::optional<std
 }
 
 ProgramResult run_program_with_stdin_closed(const std::filesystem::path& folder) {
-    return run_captured(folder, [] { ::close(0); });
+    return run_captured(folder, series_command, [] { ::close(0); });
 }
 
-ProgramResult run_program_on_terminal(const std::filesystem::path& folder, const std::string& typed) {
+ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run_captured(folder, command, [] {
+        const int in = ::open("/dev/null", O_RDONLY);
+        if (in < 0) ::_exit(127);
+        ::dup2(in, 0);
+    });
+}
+
+ProgramResult run_sites(const std::filesystem::path& folder, const std::vector<std::string>& arguments, std::optional<std::string> input) {
+    TempDir stdin_dir;
+    const auto in_path = stdin_dir / "stdin";
+    if (input) write_file(in_path, *input);
+    return run_captured(folder, sites_command(arguments), [&] {
+        const int in = ::open(input ? in_path.c_str() : "/dev/null", O_RDONLY);
+        if (in < 0) ::_exit(127);
+        ::dup2(in, 0);
+    });
+}
+
+namespace {
+
+ProgramResult run_on_terminal(const std::filesystem::path& folder, const std::vector<std::string>& command, const std::string& typed) {
     // Raw bytes as the program wrote them: no echo, no newline translation.
     struct termios modes {};
     ::cfmakeraw(&modes);
     int terminal = -1;
     const pid_t child = ::forkpty(&terminal, nullptr, &modes, nullptr);
     if (child < 0) throw std::runtime_error("forkpty failed");
-    if (child == 0) exec_program(folder);
+    if (child == 0) exec_program(folder, command);
     if (::write(terminal, typed.data(), typed.size()) < 0) throw std::runtime_error("write to terminal failed");
 
     ProgramResult result;
@@ -101,6 +135,16 @@ ProgramResult run_program_on_terminal(const std::filesystem::path& folder, const
     ::close(terminal);
     result.status = exit_status_of(child);
     return result;
+}
+
+}  // namespace
+
+ProgramResult run_program_on_terminal(const std::filesystem::path& folder, const std::string& typed) {
+    return run_on_terminal(folder, series_command, typed);
+}
+
+ProgramResult run_sites_on_terminal(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    return run_on_terminal(folder, sites_command(arguments), "");
 }
 
 }  // namespace ozone::testing

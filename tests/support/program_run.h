@@ -1,9 +1,10 @@
-// Runs the built program in a folder with a given standard input and captures the result.
+// Runs the built programs in a folder with a given standard input and captures the result.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ozone::testing {
 
@@ -23,5 +24,14 @@ ProgramResult run_program_with_stdin_closed(const std::filesystem::path& folder)
 
 // Runs it on a pseudo-terminal; returns everything the terminal showed.
 ProgramResult run_program_on_terminal(const std::filesystem::path& folder, const std::string& typed);
+
+// `program` with `arguments`, standard input /dev/null.
+ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments);
+
+// The many-sites command with `arguments`, standard input `input` or /dev/null.
+ProgramResult run_sites(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
+                        std::optional<std::string> input = std::nullopt);
+// ... with standard output and error on a pseudo-terminal; `out` holds what it showed.
+ProgramResult run_sites_on_terminal(const std::filesystem::path& folder, const std::vector<std::string>& arguments);
 
 }  // namespace ozone::testing

@@ -1,0 +1,14 @@
+// The entry of the many-sites command.
+#include <string>
+#include <vector>
+
+#include "sites/sites_run.h"
+#include "text/failure.h"
+#include "text/standard_streams.h"
+
+int main(int argc, char** argv) {
+    ozone::set_program_name("ozone_sites");
+    if (!ozone::open_closed_standard_streams()) return ozone::exit_status::file_failure;
+    ozone::survive_failed_writes();
+    return ozone::run_sites(std::vector<std::string>(argv + 1, argv + argc));
+}

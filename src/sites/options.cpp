@@ -1,0 +1,103 @@
+// Parsing the many-sites command line.
+#include "sites/options.h"
+
+#include <charconv>
+#include <thread>
+
+namespace ozone {
+
+const char* const sites_usage =
+    "Usage: ozone_sites [OPTIONS] SITES\n"
+    "Builds the daily total-ozone series of every site of the CSV list SITES (or - for\n"
+    "standard input; columns name, lat, lon) in one pass over the grid files.\n"
+    "\n"
+    "  -C, --input DIR   folder of kavrin4_new.txt, niwa_new.txt, omi_new.txt (default .)\n"
+    "      --text DIR    one series file DIR/NAME.txt per site, as ozone_series writes it\n"
+    "      --netcdf FILE all sites in one NetCDF-4 file (CF-1.8, featureType timeSeries)\n"
+    "      --csv FILE    all sites in one CSV file: name,date,o3_inter,o3_grid,source\n"
+    "  -j, --jobs N      threads to use (default: the number of cores)\n"
+    "  -q, --quiet       no progress line\n"
+    "  -h, --help        show this text and exit\n"
+    "      --version     show the version and exit\n"
+    "\n"
+    "At least one of --text, --netcdf and --csv is needed. Outputs appear only when the\n"
+    "run succeeds. Exit status: 0 done; 2 usage; 4 a bad site list or a character that\n"
+    "cannot belong to a number; 8 a number too large, or a directory under a file name;\n"
+    "12 a file that cannot be read or written, or no grid file. See ozone_sites(1).\n";
+
+namespace {
+
+unsigned parse_jobs(const std::string& text) {
+    unsigned jobs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+    if (error != std::errc{} || end != text.data() + text.size() || jobs == 0 || jobs > 1024) {
+        throw UsageError{"--jobs wants a whole number from 1 to 1024, not '" + text + "'"};
+    }
+    return jobs;
+}
+
+}  // namespace
+
+SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
+    SitesOptions options;
+    std::vector<std::string> positional;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (options_ended || argument == "-" || !argument.starts_with("-")) {
+            positional.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        // "--name=value" or "--name value"; short options take the next argument.
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (const std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        auto take_value = [&]() -> std::string {
+            if (value) return *value;
+            if (i + 1 >= arguments.size()) throw UsageError{name + " needs a value"};
+            return arguments[++i];
+        };
+        auto flag = [&](bool& target) {
+            if (value) throw UsageError{name + " takes no value"};
+            target = true;
+        };
+        if (name == "-C" || name == "--input") {
+            options.input = take_value();
+        } else if (name == "--text") {
+            options.text = take_value();
+        } else if (name == "--netcdf") {
+            options.netcdf = take_value();
+        } else if (name == "--csv") {
+            options.csv = take_value();
+        } else if (name == "-j" || name == "--jobs") {
+            options.jobs = parse_jobs(take_value());
+        } else if (name == "-q" || name == "--quiet") {
+            flag(options.quiet);
+        } else if (name == "-h" || name == "--help") {
+            flag(options.help);
+        } else if (name == "--version") {
+            flag(options.version);
+        } else {
+            throw UsageError{"unknown option '" + argument + "'"};
+        }
+    }
+    if (options.help || options.version) return options;
+    if (positional.empty()) throw UsageError{"no site list given"};
+    if (positional.size() > 1) throw UsageError{"one site list only, not also '" + positional[1] + "'"};
+    options.sites = positional.front();
+    if (!options.text && !options.netcdf && !options.csv) throw UsageError{"no output: give --text, --netcdf or --csv"};
+    for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv}) {
+        if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};
+    }
+    if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
+    return options;
+}
+
+}  // namespace ozone

@@ -1,0 +1,32 @@
+// The command line of the many-sites command.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ozone {
+
+struct SitesOptions {
+    std::string sites;        // the site list, or "-" for standard input
+    std::string input = ".";  // the folder of the three grid files
+    std::optional<std::string> text;    // folder for one series file per site
+    std::optional<std::string> netcdf;  // the NetCDF file
+    std::optional<std::string> csv;     // the CSV file
+    unsigned jobs = 0;                  // threads; 0 until set
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct UsageError {
+    std::string message;  // one line, without the program name
+};
+
+extern const char* const sites_usage;
+
+// Throws UsageError for an unknown option, a missing or bad value, no site list or
+// more than one, or no output at all. --help and --version need nothing else.
+SitesOptions parse_sites_options(const std::vector<std::string>& arguments);
+
+}  // namespace ozone

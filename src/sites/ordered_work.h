@@ -1,0 +1,83 @@
+// Work on items spread over threads, with the results handed back in item order.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ozone {
+
+// Calls work(i, result) for every i in [0, count) on `jobs` threads, each thread with
+// its own `work` from make_worker(), and deliver(i, result) on the calling thread in
+// the order of i. At most a few results per thread wait for delivery; their storage
+// is reused. The first exception, from any thread, stops all of them and is rethrown.
+template <typename Result, typename MakeWorker, typename Deliver>
+void run_in_order(std::size_t count, unsigned jobs, MakeWorker make_worker, Deliver deliver) {
+    const std::size_t window = std::max<std::size_t>(4, 2 * static_cast<std::size_t>(jobs));
+    std::vector<Result> slots(window);
+    std::vector<char> ready(window, 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;       // the next item a worker takes
+    std::size_t delivered = 0;  // items handed to deliver
+    bool stop = false;
+    std::exception_ptr failure;
+
+    auto fail = [&] {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+        stop = true;
+        changed.notify_all();
+    };
+    auto worker_main = [&] {
+        try {
+            auto work = make_worker();
+            for (;;) {
+                std::size_t item = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || next >= count || next < delivered + window; });
+                    if (stop || next >= count) return;
+                    item = next++;
+                }
+                work(item, slots[item % window]);
+                {
+                    std::lock_guard lock(mutex);
+                    ready[item % window] = 1;
+                }
+                changed.notify_all();
+            }
+        } catch (...) {
+            fail();
+        }
+    };
+
+    std::vector<std::thread> workers;
+    for (unsigned j = 0; j < std::max(1u, jobs); ++j) workers.emplace_back(worker_main);
+    try {
+        for (std::size_t item = 0; item < count; ++item) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || ready[item % window]; });
+                if (stop) break;
+            }
+            deliver(item, slots[item % window]);
+            {
+                std::lock_guard lock(mutex);
+                ready[item % window] = 0;
+                delivered = item + 1;
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        fail();
+    }
+    for (std::thread& worker : workers) worker.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace ozone

@@ -1,0 +1,63 @@
+// Waiting for termination signals on a thread of their own.
+#include "sites/termination_watch.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "text/failure.h"
+
+namespace ozone {
+namespace {
+
+constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Tells the watcher to stop; a real-time signal nobody else sends to this thread.
+int stop_signal() { return SIGRTMIN; }
+
+sigset_t watched_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : terminating_signals) sigaddset(&set, signal);
+    sigaddset(&set, stop_signal());
+    return set;
+}
+
+}  // namespace
+
+TerminationWatch::TerminationWatch(PendingOutputs& outputs) : outputs_(outputs) {
+    const sigset_t set = watched_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    watcher_ = std::thread([this] { watch(); });
+}
+
+TerminationWatch::~TerminationWatch() {
+    pthread_kill(watcher_.native_handle(), stop_signal());
+    watcher_.join();
+}
+
+void TerminationWatch::watch() {
+    const sigset_t set = watched_signals();
+    int signal = 0;
+    for (;;) {
+        if (sigwait(&set, &signal) != 0) continue;
+        if (signal == stop_signal()) return;
+        break;
+    }
+    outputs_.discard();
+    const std::string message = program_name() + ": stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) +
+                                "); no output written\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+    // End as the signal itself would: with its default action.
+    ::signal(signal, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+}  // namespace ozone

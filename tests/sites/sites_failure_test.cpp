@@ -1,0 +1,223 @@
+// The many-sites command when something is wrong: usage, bad lists and grid files,
+// outputs that cannot be written, signals. A failed run leaves every earlier output
+// as it was and no temporary file behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "sites/sites_fixture.h"
+#include "support/program_run.h"
+
+namespace ozone {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_sites;
+using testing::TempDir;
+
+const std::string list = "name,lat,lon\nDe Bilt,52.10,5.18\nEdge,31,10\n";
+const std::string old_csv = "an older CSV\n";
+const std::string old_series = "an older series\r\n";
+
+// Grid files, a list, and the outputs of an earlier run.
+void fill(const TempDir& dir) {
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    dir.write("out.csv", old_csv);
+    fs::create_directory(dir / "out");
+    dir.write("out/De Bilt.txt", old_series);
+}
+
+// The earlier outputs as they were, no new file and no temporary one anywhere.
+void expect_untouched(const TempDir& dir, const std::string& label) {
+    EXPECT_EQ(dir.read("out.csv"), old_csv) << label;
+    EXPECT_EQ(dir.read("out/De Bilt.txt"), old_series) << label;
+    EXPECT_FALSE(fs::exists(dir / "out/Edge.txt")) << label;
+    for (const fs::path& folder : {dir.path(), dir / "out"}) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_NE(entry.path().filename().string().front(), '.') << label << ": left behind " << entry.path();
+        }
+    }
+}
+
+TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"sites.csv"},
+        {"sites.csv", "--bogus", "--csv", "x.csv"},
+        {"sites.csv", "--csv"},
+        {"a.csv", "b.csv", "--csv", "x.csv"},
+        {"sites.csv", "--csv", "x.csv", "-j", "0"},
+        {"sites.csv", "--csv", "x.csv", "--jobs=many"},
+        {"sites.csv", "--csv", "x.csv", "--quiet=yes"},
+        {"sites.csv", "--text", ""},
+    };
+    for (const auto& arguments : cases) {
+        TempDir dir;
+        const auto result = run_sites(dir.path(), arguments);
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(arguments);
+        EXPECT_NE(result.err.find("Usage: ozone_sites"), std::string::npos) << result.err;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written";
+    }
+}
+
+TEST(SitesUsage, HelpAndVersionOfBothPrograms) {
+    TempDir dir;
+    const auto help = run_sites(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: ozone_sites [OPTIONS] SITES\n")) << help.out;
+    EXPECT_EQ(run_sites(dir.path(), {"--version"}).out, std::string("ozone_sites ") + OZONE_VERSION + "\n");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out;
+        const char* err;
+    } series_cases[] = {
+        {{"--help"}, 0, "Usage: ozone_series\n", ""},
+        {{"--version"}, 0, "ozone_series " OZONE_VERSION "\n", ""},
+        {{"52.1"}, 2, "", "ozone_series: unexpected argument '52.1'\nUsage: ozone_series\n"},
+        {{"--help", "--version"}, 2, "", "ozone_series: unexpected argument '--help'\nUsage: ozone_series\n"},
+    };
+    for (const Case& c : series_cases) {
+        const auto result = testing::run_command(dir.path(), OZONE_SERIES_PROGRAM, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[0];
+        EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "no file is created";
+}
+
+TEST(SitesFailures, NothingWrittenAndEarlierOutputsKept) {
+    struct Case {
+        const char* label;
+        std::function<void(const TempDir&)> damage;
+        std::vector<std::string> arguments;
+        int status;
+        const char* saying;
+    } cases[] = {
+        {"bad number", [](const TempDir& d) { d.write("sites.csv", list + "Bad,52.x,5\n"); }, {}, 4, "sites.csv, line 4, column 8"},
+        {"number too large", [](const TempDir& d) { d.write("sites.csv", list + "Big,1E99,5\n"); }, {}, 8, "sites.csv, line 4, column 5"},
+        {"duplicate name", [](const TempDir& d) { d.write("sites.csv", list + "Edge,40,10\n"); }, {}, 4, "'Edge' again"},
+        {"no list", [](const TempDir& d) { fs::remove(d / "sites.csv"); }, {}, 12, "cannot read sites.csv"},
+        {"list is a folder", [](const TempDir& d) { fs::remove(d / "sites.csv"); fs::create_directory(d / "sites.csv"); }, {}, 8, "sites.csv"},
+        {"bad model record",
+         [](const TempDir& d) {
+             std::string model = d.read("kavrin4_new.txt");
+             model[265 * 70 + 30] = 'x';
+             d.write("kavrin4_new.txt", model);
+         },
+         {}, 4, "kavrin4_new.txt, line 71, column 31"},
+        {"no grid file", [](const TempDir& d) { fs::create_directory(d / "empty"); }, {"-C", "empty"}, 12, "none of the grid files"},
+        {"grid file is a folder", [](const TempDir& d) { fs::remove(d / "niwa_new.txt"); fs::create_directory(d / "niwa_new.txt"); }, {}, 8,
+         "niwa_new.txt"},
+        {"CSV at a folder", [](const TempDir& d) { fs::create_directory(d / "taken.csv"); }, {"--csv", "taken.csv"}, 8, "taken.csv"},
+        {"CSV in a missing folder", [](const TempDir&) {}, {"--csv", "nowhere/x.csv"}, 12, "nowhere/x.csv"},
+        {"text folder is a file", [](const TempDir& d) { d.write("plain", ""); }, {"--text", "plain"}, 12, "plain"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fill(dir);
+        c.damage(dir);
+        std::vector<std::string> arguments = {"sites.csv", "--csv", "out.csv", "--text", "out"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = run_sites(dir.path(), arguments);
+        EXPECT_EQ(result.status, c.status) << c.label << ": " << result.err;
+        EXPECT_NE(result.err.find(c.saying), std::string::npos) << c.label << ": " << result.err;
+        expect_untouched(dir, c.label);
+    }
+}
+
+TEST(SitesFailures, MissingGridFilesContributeNothing) {
+    TempDir dir;
+    fill(dir);
+    fs::remove(dir / "kavrin4_new.txt");
+    fs::remove(dir / "omi_new.txt");
+    const auto result = run_sites(dir.path(), {"-", "--text", "out"}, list);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("warning: kavrin4_new.txt is missing"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("warning: omi_new.txt is missing"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "kavrin4_new.txt")) << "an input file is never created";
+    EXPECT_EQ(dir.read("out/Edge.txt").size(), 904'455u) << "the header and the merged days, no appended day";
+}
+
+// A small file system that fills up for real.
+TEST(SitesFailures, CsvOnAFullDisk) {
+    TempDir dir;
+    fill(dir);
+    TempDir mounted;
+    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    }
+    mounted.write("out.csv", old_csv);
+    const auto result = run_sites(dir.path(), {"sites.csv", "--csv", (mounted / "out.csv").string()});
+    const std::string kept = mounted.read("out.csv");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(mounted.path())) left.push_back(entry.path().filename().string());
+    ::umount(mounted.path().c_str());
+    EXPECT_EQ(result.status, 12);
+    EXPECT_NE(result.err.find("out.csv"), std::string::npos) << result.err;
+    EXPECT_EQ(kept, old_csv);
+    EXPECT_EQ(left, std::vector<std::string>{"out.csv"});
+}
+
+// The run is held inside its reading phase by a FIFO standing as the last grid file,
+// then signalled: it must end as that signal ends a process, leaving no trace.
+TEST(SitesFailures, SignalsEndTheRunWithoutTrace) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        TempDir dir;
+        fill(dir);
+        const std::string day = dir.read("omi_new.txt").substr(0, 265 * 50);
+        fs::remove(dir / "omi_new.txt");
+        ASSERT_EQ(::mkfifo((dir / "omi_new.txt").c_str(), 0600), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const struct rlimit no_core = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+            ::execl(OZONE_SITES_PROGRAM, "ozone_sites", "sites.csv", "--csv", "out.csv", "--text", "out", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Opening the FIFO waits for the run to open it: its outputs are reserved by then.
+        const int fifo = ::open((dir / "omi_new.txt").c_str(), O_WRONLY);
+        ASSERT_GE(fifo, 0);
+        ASSERT_EQ(::write(fifo, day.data(), day.size()), static_cast<ssize_t>(day.size()));
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(fifo);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
+        fs::remove(dir / "omi_new.txt");
+        expect_untouched(dir, strsignal(signal));
+    }
+}
+
+TEST(SitesProgress, OneLineOnATerminalOnly) {
+    TempDir dir;
+    fill(dir);
+    const auto shown = testing::run_sites_on_terminal(dir.path(), {"sites.csv", "--csv", "new.csv"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.out.find("\rozone_sites: 2 of 2 sites written\x1b[K"), std::string::npos) << shown.out;
+    EXPECT_TRUE(shown.out.ends_with("\r\x1b[K")) << "the line is cleared at the end";
+    const auto quiet = testing::run_sites_on_terminal(dir.path(), {"sites.csv", "--csv", "new.csv", "--quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out.find('\r'), std::string::npos) << "only the grid files' warnings";
+    const auto redirected = run_sites(dir.path(), {"sites.csv", "--csv", "new.csv"});
+    EXPECT_EQ(redirected.err.find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ozone

@@ -1,0 +1,196 @@
+// Every output of the many-sites command against the series program, site by site,
+// over grid files with damaged, out-of-order and repeated days.
+#include <gtest/gtest.h>
+
+#ifdef OZONE_HAVE_NETCDF
+#include <netcdf.h>
+#endif
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "series/calendar.h"
+#include "sites/sites_fixture.h"
+#include "support/program_run.h"
+#include "text/field_format.h"
+
+namespace ozone {
+namespace {
+
+using testing::fixture_sites;
+using testing::TempDir;
+
+constexpr std::size_t header_lines = 9;
+
+struct TextRow {
+    int year, month, day, jul;
+    std::string o3_inter;  // as printed, blanks dropped
+    int o3_grid;
+    int index;
+};
+
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first);
+}
+
+std::vector<TextRow> rows_of(const std::string& series) {
+    std::vector<TextRow> rows;
+    std::istringstream in(series);
+    std::size_t number = 0;
+    for (std::string line; std::getline(in, line); ++number) {
+        if (number < header_lines) continue;
+        rows.push_back({std::stoi(line.substr(1, 4)), std::stoi(line.substr(6, 2)), std::stoi(line.substr(9, 2)), std::stoi(line.substr(12, 3)),
+                        trimmed(line.substr(19, 5)), std::stoi(line.substr(29, 3)), std::stoi(line.substr(42, 1))});
+    }
+    return rows;
+}
+
+std::string csv_field(const std::string& name) {
+    if (name.find_first_of(",\"") == std::string::npos) return name;
+    std::string field = "\"";
+    for (const char c : name) field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return field + "\"";
+}
+
+bool missing(const std::string& printed) { return std::stod(printed) < 100.0; }
+
+// The series program's file for one site, run in a folder of its own.
+std::string series_of(const TempDir& data, const testing::FixtureSite& site) {
+    TempDir run;
+    for (const char* grid : {"kavrin4_new.txt", "niwa_new.txt", "omi_new.txt"}) std::filesystem::copy_file(data / grid, run / grid);
+    const auto result = testing::run_program(run.path(), std::string(site.lat) + " " + site.lon + "\n");
+    EXPECT_EQ(result.status, 0) << site.name << ": " << result.err;
+    return run.read("timeseries.txt");
+}
+
+class SitesIdentity : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        data_ = new TempDir;
+        testing::write_fixture_grids(*data_);
+        std::string list = "lat,name,lon\n";
+        for (const auto& site : fixture_sites) list += std::string(site.lat) + "," + csv_field(site.name) + "," + site.lon + "\n";
+        data_->write("sites.csv", list);
+        std::vector<std::string> arguments = {"sites.csv", "--text", "out", "--csv", "out.csv", "-j", "3"};
+#ifdef OZONE_HAVE_NETCDF
+        arguments.insert(arguments.end(), {"--netcdf", "out.nc"});
+#endif
+        result_ = new testing::ProgramResult(testing::run_sites(data_->path(), arguments));
+        series_ = new std::map<std::string, std::string>;
+        for (const auto& site : fixture_sites) (*series_)[site.name] = series_of(*data_, site);
+    }
+    static void TearDownTestSuite() {
+        delete data_;
+        delete result_;
+        delete series_;
+    }
+
+    static TempDir* data_;
+    static testing::ProgramResult* result_;
+    static std::map<std::string, std::string>* series_;
+};
+
+TempDir* SitesIdentity::data_ = nullptr;
+testing::ProgramResult* SitesIdentity::result_ = nullptr;
+std::map<std::string, std::string>* SitesIdentity::series_ = nullptr;
+
+TEST_F(SitesIdentity, RunsWithTheSeriesProgramsWarnings) {
+    EXPECT_EQ(result_->status, 0) << result_->err;
+    EXPECT_EQ(result_->out, "");
+    for (const char* warning : {"ozone_sites: warning: kavrin4_new.txt: grid day dated 1987-13-01 has no valid month; skipped",
+                                "ozone_sites: warning: omi_new.txt: grid day dated 2005-00-05 has no valid month; skipped",
+                                "ozone_sites: warning: omi_new.txt: grid day dated 2120-06-01 lies outside 1950-01-01 to 2099-12-31"}) {
+        EXPECT_NE(result_->err.find(warning), std::string::npos) << result_->err;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(data_->path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file stayed: " << entry.path();
+    }
+}
+
+TEST_F(SitesIdentity, TextSeriesAreByteIdentical) {
+    for (const auto& site : fixture_sites) {
+        const std::string& expected = series_->at(site.name);
+        ASSERT_GT(expected.size(), 900'000u) << site.name;
+        EXPECT_TRUE(data_->read(std::string("out/") + site.name + ".txt") == expected) << site.name;
+    }
+}
+
+TEST_F(SitesIdentity, CsvHoldsTheSeriesRows) {
+    std::string expected = "name,date,o3_inter,o3_grid,source\n";
+    for (const auto& site : fixture_sites) {
+        for (const TextRow& row : rows_of(series_->at(site.name))) {
+            if (row.year > 2099) continue;
+            char date[48];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", row.year, row.month, row.day);
+            expected += csv_field(site.name) + "," + date + "," + (missing(row.o3_inter) ? "" : row.o3_inter) + "," +
+                        (row.o3_grid < 100 ? "" : std::to_string(row.o3_grid)) + "," + std::to_string(row.index) + "\n";
+        }
+    }
+    EXPECT_TRUE(data_->read("out.csv") == expected) << "the CSV differs from the series";
+}
+
+#ifdef OZONE_HAVE_NETCDF
+TEST_F(SitesIdentity, NetcdfHoldsEachDatesLastRow) {
+    int file = -1;
+    ASSERT_EQ(nc_open((data_->path() / "out.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    std::size_t stations = 0;
+    std::size_t times = 0;
+    int dim = -1;
+    ASSERT_EQ(nc_inq_dimid(file, "station", &dim), NC_NOERR);
+    nc_inq_dimlen(file, dim, &stations);
+    ASSERT_EQ(nc_inq_dimid(file, "time", &dim), NC_NOERR);
+    nc_inq_dimlen(file, dim, &times);
+    ASSERT_EQ(stations, std::size(fixture_sites));
+    EXPECT_EQ(times, static_cast<std::size_t>(day_index(2005, julianday(2005, 2, 1)))) << "to the last dated day";
+
+    int o3_inter = -1, o3_grid = -1, source = -1, names = -1;
+    ASSERT_EQ(nc_inq_varid(file, "o3_inter", &o3_inter), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "o3_grid", &o3_grid), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "source", &source), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "station_name", &names), NC_NOERR);
+    for (std::size_t s = 0; s < stations; ++s) {
+        const auto& site = fixture_sites[s];
+        char* name = nullptr;
+        const std::size_t at[1] = {s};
+        ASSERT_EQ(nc_get_var1_string(file, names, at, &name), NC_NOERR);
+        EXPECT_STREQ(name, site.name);
+        nc_free_string(1, &name);
+
+        std::vector<float> inter(times);
+        std::vector<short> grid(times);
+        std::vector<signed char> from(times);
+        const std::size_t start[2] = {s, 0};
+        const std::size_t count[2] = {1, times};
+        ASSERT_EQ(nc_get_vara_float(file, o3_inter, start, count, inter.data()), NC_NOERR);
+        ASSERT_EQ(nc_get_vara_short(file, o3_grid, start, count, grid.data()), NC_NOERR);
+        ASSERT_EQ(nc_get_vara_schar(file, source, start, count, from.data()), NC_NOERR);
+
+        // Each date's last row; dates without a row stay at the fill values.
+        std::map<std::size_t, TextRow> last_row;
+        for (const TextRow& row : rows_of(series_->at(site.name))) {
+            const auto index = static_cast<std::size_t>(day_index(row.year, row.jul));
+            if (index <= times) last_row.insert_or_assign(index - 1, row);
+        }
+        for (std::size_t t = 0; t < times; ++t) {
+            const auto found = last_row.find(t);
+            if (found == last_row.end()) {
+                ASSERT_TRUE(inter[t] == NC_FILL_FLOAT && grid[t] == NC_FILL_SHORT && from[t] == NC_FILL_BYTE) << site.name << " day " << t;
+                continue;
+            }
+            const TextRow& row = found->second;
+            std::string printed;
+            if (inter[t] != NC_FILL_FLOAT) append_fixed_field(printed, inter[t], 5, 1);
+            ASSERT_EQ(trimmed(printed), missing(row.o3_inter) ? "" : row.o3_inter) << site.name << " day " << t;
+            ASSERT_EQ(grid[t], row.o3_grid < 100 ? NC_FILL_SHORT : row.o3_grid) << site.name << " day " << t;
+            ASSERT_EQ(from[t], row.index) << site.name << " day " << t;
+        }
+    }
+    nc_close(file);
+}
+#endif
+
+}  // namespace
+}  // namespace ozone
