@@ -58,6 +58,9 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         if (const std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
+        } else if ((argument.starts_with("-j") || argument.starts_with("-C")) && argument.size() > 2) {
+            name = argument.substr(0, 2);  // -j4, -Cdata
+            value = argument.substr(2);
         }
         auto take_value = [&]() -> std::string {
             if (value) return *value;

@@ -307,6 +307,7 @@ int run_sites(const std::vector<std::string>& arguments) {
     }
     if (options.help) {
         std::fputs(sites_usage, stdout);
+        if (!netcdf_available()) std::fputs("\nThis build has no NetCDF library: --netcdf is not available.\n", stdout);
         return 0;
     }
     if (options.version) {

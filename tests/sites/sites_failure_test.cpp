@@ -58,6 +58,7 @@ TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
         {"a.csv", "b.csv", "--csv", "x.csv"},
         {"sites.csv", "--csv", "x.csv", "-j", "0"},
         {"sites.csv", "--csv", "x.csv", "--jobs=many"},
+        {"sites.csv", "--csv", "x.csv", "-j2x"},
         {"sites.csv", "--csv", "x.csv", "--quiet=yes"},
         {"sites.csv", "--text", ""},
     };

@@ -74,7 +74,7 @@ protected:
         std::string list = "lat,name,lon\n";
         for (const auto& site : fixture_sites) list += std::string(site.lat) + "," + csv_field(site.name) + "," + site.lon + "\n";
         data_->write("sites.csv", list);
-        std::vector<std::string> arguments = {"sites.csv", "--text", "out", "--csv", "out.csv", "-j", "3"};
+        std::vector<std::string> arguments = {"sites.csv", "--text", "out", "--csv=out.csv", "-j3", "--quiet"};
 #ifdef OZONE_HAVE_NETCDF
         arguments.insert(arguments.end(), {"--netcdf", "out.nc"});
 #endif
