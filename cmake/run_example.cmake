@@ -1,4 +1,4 @@
-# Runs the program on the bundled example data in RUN_DIR and shows the start of the series.
+# Runs both programs on the bundled example data in RUN_DIR and shows what they wrote.
 file(MAKE_DIRECTORY ${RUN_DIR})
 foreach(name kavrin4_new.txt niwa_new.txt omi_new.txt)
   if(EXISTS ${EXAMPLES}/${name})
@@ -33,3 +33,23 @@ if(GNUPLOT)
 else()
   message(STATUS "To plot the series, install gnuplot (apt-get install gnuplot-nox) and run: tools/plot-series ${RUN_DIR}/timeseries.txt")
 endif()
+
+# Every site of the example list in one pass: a text series per site, one CSV and,
+# when the NetCDF library was found, one NetCDF file.
+execute_process(COMMAND ${SITES_PROGRAM} --help OUTPUT_VARIABLE sites_help)
+set(outputs --text ${RUN_DIR}/sites --csv ${RUN_DIR}/sites.csv)
+if(NOT sites_help MATCHES "no NetCDF library")
+  list(APPEND outputs --netcdf ${RUN_DIR}/sites.nc)
+endif()
+list(JOIN outputs " " outputs_text)
+message(STATUS "Running ozone_sites -C ${RUN_DIR} ${EXAMPLES}/sites.csv ${outputs_text}")
+execute_process(COMMAND ${SITES_PROGRAM} --quiet -C ${RUN_DIR} ${EXAMPLES}/sites.csv ${outputs} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ozone_sites ended with status ${status}")
+endif()
+file(GLOB site_series RELATIVE ${RUN_DIR} ${RUN_DIR}/sites/*.txt)
+file(STRINGS ${RUN_DIR}/sites.csv csv_days REGEX "^De Bilt,200(4-12-1|5-01-0)")
+list(JOIN site_series "\n  " site_series_text)
+list(JOIN csv_days "\n" csv_text)
+file(GLOB netcdf RELATIVE ${RUN_DIR} ${RUN_DIR}/sites.nc)
+message(STATUS "ozone_sites wrote, in ${RUN_DIR}:\n  ${site_series_text}\n  ${netcdf}\n  sites.csv, of which a few lines:\nname,date,o3_inter,o3_grid,source\n${csv_text}")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The manual page renders without a single warning.
+# A manual page renders without a single warning and has the usual sections.
 set -euo pipefail
 page=$1
+shift
+sections=("$@")
 command -v groff > /dev/null || { echo "groff is not installed"; exit 77; }
 warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then
@@ -9,6 +11,6 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 rendered=$(groff -man -Tutf8 -P-bou "$page")
-for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES; do
+for section in "${sections[@]}"; do
   grep -q "^$section" <<< "$rendered" || { echo "no section $section"; exit 1; }
 done
