@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,11 +59,53 @@ RunFigures median_of(int runs, const std::vector<std::string>& argv, const std::
     return median;
 }
 
+// A list of `count` sites spread evenly over the grid's area (a low-discrepancy
+// sequence), with two decimals as a station list would have them.
+std::string write_site_list(const std::filesystem::path& folder, int count) {
+    const std::string path = (folder / ("sites-" + std::to_string(count) + ".csv")).string();
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) {
+        std::fprintf(stderr, "bench_run: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::fputs("name,lat,lon\n", f);
+    for (int i = 1; i <= count; ++i) {
+        const double a = std::fmod(0.5 + i * 0.7548776662466927, 1.0);
+        const double b = std::fmod(0.5 + i * 0.5698402909980532, 1.0);
+        std::fprintf(f, "site%04d,%.2f,%.2f\n", i, 31.0 + 49.0 * a, -25.0 + 60.0 * b);
+    }
+    std::fclose(f);
+    return path;
+}
+
+// The many-sites command: 1000 sites to NetCDF, 100 and 1 to text series.
+void time_sites(const std::string& sites_program, const std::string& data, int runs, double wc_seconds) {
+    const std::filesystem::path out = std::filesystem::absolute(data) / "sites-out";
+    std::filesystem::create_directories(out);
+    struct Case {
+        int sites;
+        std::vector<std::string> output;
+        const char* label;
+    } cases[] = {
+        {1000, {"--netcdf", (out / "sites.nc").string()}, "1000 sites, NetCDF"},
+        {100, {"--text", (out / "text100").string()}, "100 sites, text   "},
+        {1, {"--text", (out / "text1").string()}, "1 site, text      "},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {sites_program, "--quiet", "-C", data, write_site_list(out, c.sites)};
+        argv.insert(argv.end(), c.output.begin(), c.output.end());
+        const RunFigures figures = median_of(runs, argv, data, "");
+        const double rss_mb = static_cast<double>(figures.peak_kilobytes) / 1024.0;
+        std::printf("ozone_sites, %s: median %.3f s (%.2f x wc -l), peak resident memory %.1f MB (bound %.1f MB)\n", c.label,
+                    figures.seconds, figures.seconds / wc_seconds, rss_mb, 32.0 + 0.3 * c.sites);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: bench_run PROGRAM DATA_FOLDER ONE_DAY_FOLDER RUNS\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: bench_run PROGRAM DATA_FOLDER ONE_DAY_FOLDER RUNS [SITES_PROGRAM]\n");
         return 2;
     }
     const std::string program = std::filesystem::absolute(argv[1]).string();
@@ -92,5 +135,6 @@ int main(int argc, char** argv) {
     std::printf("ratio ozone_series / wc -l: %.2f\n", program_figures.seconds / wc_figures.seconds);
     std::printf("peak resident memory of ozone_series: %.1f MB on the full input, %.1f MB on a one-day input\n",
                 static_cast<double>(program_figures.peak_kilobytes) / 1024.0, static_cast<double>(one_day_figures.peak_kilobytes) / 1024.0);
+    if (argc == 6) time_sites(std::filesystem::absolute(argv[5]).string(), data, runs, wc_figures.seconds);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace ozone {
 namespace {
@@ -35,8 +36,8 @@ constexpr std::array<std::uint8_t, grid_record_scan_width> column_table() {
     return table;
 }
 
-alignas(16) constexpr auto lows = column_table<&ByteRange::low>();
-alignas(16) constexpr auto spans = column_table<&ByteRange::span>();
+alignas(32) constexpr auto lows = column_table<&ByteRange::low>();
+alignas(32) constexpr auto spans = column_table<&ByteRange::span>();
 
 bool latitude_is_plain(const char* record) {
     int points = 0;
@@ -47,15 +48,30 @@ bool latitude_is_plain(const char* record) {
     return points <= 1;
 }
 
-}  // namespace
-
-#if defined(__GNUC__)
-bool is_plain_grid_record(const char* record) {
+// One pass of Width-byte vectors over the record: each byte must fall in its
+// column's range or be a blank. Inlined into each instruction-set variant below, so
+// that every variant is compiled with its own vector instructions.
+template <std::size_t Width>
+struct Vectors;
+template <>
+struct Vectors<16> {
     using Bytes = std::uint8_t __attribute__((vector_size(16)));
     using Mask = std::int8_t __attribute__((vector_size(16)));
+};
+template <>
+struct Vectors<32> {
+    using Bytes = std::uint8_t __attribute__((vector_size(32)));
+    using Mask = std::int8_t __attribute__((vector_size(32)));
+};
+
+template <std::size_t Width>
+[[gnu::always_inline]] inline bool plain_by_vectors(const char* record) {
+    using Bytes = typename Vectors<Width>::Bytes;
+    using Mask = typename Vectors<Width>::Mask;
+    static_assert(sizeof(Bytes) == Width && sizeof(Mask) == Width);
     Mask all_ok = {};
     all_ok = ~all_ok;
-    for (std::size_t at = 0; at < grid_record_scan_width; at += sizeof(Bytes)) {
+    for (std::size_t at = 0; at < grid_record_width; at += Width) {
         Bytes bytes;
         Bytes low;
         Bytes span;
@@ -66,13 +82,41 @@ bool is_plain_grid_record(const char* record) {
         const Bytes offset = bytes - low;
         all_ok &= (offset <= span) | (bytes == ' ');
     }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &all_ok, sizeof halves);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0} && latitude_is_plain(record);
+    std::array<std::uint64_t, Width / 8> words;
+    std::memcpy(words.data(), &all_ok, sizeof words);
+    std::uint64_t all = ~std::uint64_t{0};
+    for (const std::uint64_t word : words) all &= word;
+    return all == ~std::uint64_t{0} && latitude_is_plain(record);
 }
-#else
-bool is_plain_grid_record(const char* record) { return is_plain_grid_record_bytewise(record); }
+
+static_assert((grid_record_width + 31) / 32 * 32 <= grid_record_scan_width, "the widest scan stays within the bytes it may read");
+
+bool plain_16(const char* record) { return plain_by_vectors<16>(record); }
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool plain_32(const char* record) { return plain_by_vectors<32>(record); }
 #endif
+
+std::vector<PlainRecordScan> available_scans() {
+    std::vector<PlainRecordScan> scans = {{"16-byte vectors", plain_16}};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) scans.push_back({"AVX2", plain_32});
+#endif
+    return scans;
+}
+
+}  // namespace
+
+std::span<const PlainRecordScan> plain_record_scans() {
+    static const std::vector<PlainRecordScan> scans = available_scans();
+    return scans;
+}
+
+bool is_plain_grid_record(const char* record) {
+    // The widest scan this processor has, chosen once.
+    static const PlainRecordScan::Function best = plain_record_scans().back().scan;
+    return best(record);
+}
 
 bool is_plain_grid_record_bytewise(const char* record) {
     for (std::size_t i = 0; i < grid_record_width; ++i) {

@@ -3,12 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace ozone {
 
 inline constexpr std::size_t grid_record_width = 263;
-// Bytes is_plain_grid_record may read from its argument.
-inline constexpr std::size_t grid_record_scan_width = 272;
+// Bytes is_plain_grid_record may read from its argument: the record in 32-byte steps.
+inline constexpr std::size_t grid_record_scan_width = 288;
 
 // True when the first 263 bytes hold only what real files hold: digits and blanks
 // in the integer fields, digits, blanks and at most one point in the latitude
@@ -19,6 +20,15 @@ bool is_plain_grid_record(const char* record);
 
 // The same test byte by byte, as a reference.
 bool is_plain_grid_record_bytewise(const char* record);
+
+// Every vector width of the test that this processor can run, narrowest first;
+// is_plain_grid_record uses the last.
+struct PlainRecordScan {
+    using Function = bool (*)(const char*);
+    const char* name;
+    Function scan;
+};
+std::span<const PlainRecordScan> plain_record_scans();
 
 // An integer field of a plain record: its digits, blanks skipped.
 inline std::int32_t plain_integer(const char* field, int width) {

@@ -121,8 +121,9 @@ TEST(PlainGridRecord, AcceptsOnlyWhatTheGeneralReaderReadsAlike) {
         std::string line = testing::grid_line(1950 + n % 60, 1 + n % 12, 1 + n % 28, 80.0f - static_cast<float>(n % 50), values);
         if (n % 2) line = damaged(line, random);
         line.resize(grid_record_scan_width, '\n');
-        const bool plain = is_plain_grid_record(line.data());
-        ASSERT_EQ(plain, is_plain_grid_record_bytewise(line.data())) << line;
+        const bool plain = is_plain_grid_record_bytewise(line.data());
+        for (const PlainRecordScan& scan : plain_record_scans()) ASSERT_EQ(scan.scan(line.data()), plain) << scan.name << ": " << line;
+        ASSERT_EQ(is_plain_grid_record(line.data()), plain) << line;
         if (!plain) continue;
         ++accepted;
         std::array<FieldValue, field_count(layouts::grid_record)> fields;
