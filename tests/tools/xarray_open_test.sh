@@ -40,6 +40,10 @@ assert np.issubdtype(table.date.dtype, np.datetime64), table.date.dtype
 debilt = table[table.name == "De Bilt"].set_index("date")
 assert np.isnan(debilt.o3_inter["1950-01-01"]), "missing is an empty field"
 assert abs(debilt.o3_inter["2004-12-05"] - float(o3.sel(time="2004-12-05"))) < 0.05
+
+# The README's way to one station.
+by_name = xr.open_dataset(sys.argv[1]).swap_dims(station="station_name")
+assert by_name.o3_inter.sel(station_name="De Bilt").equals(by_name.o3_inter.isel(station_name=0))
 PYTHON
 
 if command -v udunits2 > /dev/null; then
