@@ -49,14 +49,27 @@ RunFigures run_once(const std::vector<std::string>& argv, const std::string& fol
     return {seconds, usage.ru_maxrss};
 }
 
-RunFigures median_of(int runs, const std::vector<std::string>& argv, const std::string& folder, const std::string& input) {
-    run_once(argv, folder, input);  // warms the page cache
-    std::vector<RunFigures> figures;
-    for (int i = 0; i < runs; ++i) figures.push_back(run_once(argv, folder, input));
-    std::sort(figures.begin(), figures.end(), [](const RunFigures& a, const RunFigures& b) { return a.seconds < b.seconds; });
-    RunFigures median = figures[figures.size() / 2];
-    for (const RunFigures& f : figures) median.peak_kilobytes = std::max(median.peak_kilobytes, f.peak_kilobytes);
-    return median;
+struct Command {
+    std::vector<std::string> argv;
+    std::string input;  // standard input, or empty for /dev/null
+};
+
+// Runs the commands in turn, `runs` rounds, so that a drift of the machine's speed
+// touches all of them alike; the median time and the highest peak memory of each.
+std::vector<RunFigures> medians_interleaved(int runs, const std::vector<Command>& commands, const std::string& folder) {
+    for (const Command& command : commands) run_once(command.argv, folder, command.input);  // warms the page cache
+    std::vector<std::vector<RunFigures>> figures(commands.size());
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t c = 0; c < commands.size(); ++c) figures[c].push_back(run_once(commands[c].argv, folder, commands[c].input));
+    }
+    std::vector<RunFigures> medians;
+    for (std::vector<RunFigures>& runs_of_one : figures) {
+        std::sort(runs_of_one.begin(), runs_of_one.end(), [](const RunFigures& a, const RunFigures& b) { return a.seconds < b.seconds; });
+        RunFigures median = runs_of_one[runs_of_one.size() / 2];
+        for (const RunFigures& f : runs_of_one) median.peak_kilobytes = std::max(median.peak_kilobytes, f.peak_kilobytes);
+        medians.push_back(median);
+    }
+    return medians;
 }
 
 // A list of `count` sites spread evenly over the grid's area (a low-discrepancy
@@ -79,7 +92,7 @@ std::string write_site_list(const std::filesystem::path& folder, int count) {
 }
 
 // The many-sites command: 1000 sites to NetCDF, 100 and 1 to text series.
-void time_sites(const std::string& sites_program, const std::string& data, int runs, double wc_seconds) {
+void time_sites(const std::string& sites_program, const std::string& data, int runs, const Command& wc) {
     const std::filesystem::path out = std::filesystem::absolute(data) / "sites-out";
     std::filesystem::create_directories(out);
     struct Case {
@@ -94,10 +107,10 @@ void time_sites(const std::string& sites_program, const std::string& data, int r
     for (const Case& c : cases) {
         std::vector<std::string> argv = {sites_program, "--quiet", "-C", data, write_site_list(out, c.sites)};
         argv.insert(argv.end(), c.output.begin(), c.output.end());
-        const RunFigures figures = median_of(runs, argv, data, "");
-        const double rss_mb = static_cast<double>(figures.peak_kilobytes) / 1024.0;
-        std::printf("ozone_sites, %s: median %.3f s (%.2f x wc -l), peak resident memory %.1f MB (bound %.1f MB)\n", c.label,
-                    figures.seconds, figures.seconds / wc_seconds, rss_mb, 32.0 + 0.3 * c.sites);
+        const std::vector<RunFigures> figures = medians_interleaved(runs, {{argv, ""}, wc}, data);
+        const double rss_mb = static_cast<double>(figures[0].peak_kilobytes) / 1024.0;
+        std::printf("ozone_sites, %s: median %.3f s, wc -l in the same rounds %.3f s (ratio %.2f), peak resident memory %.1f MB (bound %.1f MB)\n",
+                    c.label, figures[0].seconds, figures[1].seconds, figures[0].seconds / figures[1].seconds, rss_mb, 32.0 + 0.3 * c.sites);
     }
 }
 
@@ -124,9 +137,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> wc = {"wc", "-l"};
     wc.insert(wc.end(), grid_files.begin(), grid_files.end());
-    const RunFigures program_figures = median_of(runs, {program}, data, site);
-    const RunFigures wc_figures = median_of(runs, wc, data, "");
-    const RunFigures one_day_figures = median_of(3, {program}, one_day, site);
+    const std::vector<RunFigures> figures = medians_interleaved(runs, {{{program}, site}, {wc, ""}}, data);
+    const RunFigures& program_figures = figures[0];
+    const RunFigures& wc_figures = figures[1];
+    const RunFigures one_day_figures = medians_interleaved(3, {{{program}, site}}, one_day)[0];
 
     const double megabytes = static_cast<double>(bytes) / 1e6;
     std::printf("input: %ju bytes (%.1f MB) in 3 grid files; %d timed runs each, warm page cache\n", bytes, megabytes, runs);
@@ -135,6 +149,6 @@ int main(int argc, char** argv) {
     std::printf("ratio ozone_series / wc -l: %.2f\n", program_figures.seconds / wc_figures.seconds);
     std::printf("peak resident memory of ozone_series: %.1f MB on the full input, %.1f MB on a one-day input\n",
                 static_cast<double>(program_figures.peak_kilobytes) / 1024.0, static_cast<double>(one_day_figures.peak_kilobytes) / 1024.0);
-    if (argc == 6) time_sites(std::filesystem::absolute(argv[5]).string(), data, runs, wc_figures.seconds);
+    if (argc == 6) time_sites(std::filesystem::absolute(argv[5]).string(), data, runs, {wc, ""});
     return 0;
 }

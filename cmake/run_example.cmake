@@ -38,7 +38,7 @@ endif()
 # when the NetCDF library was found, one NetCDF file.
 execute_process(COMMAND ${SITES_PROGRAM} --help OUTPUT_VARIABLE sites_help)
 set(outputs --text ${RUN_DIR}/sites --csv ${RUN_DIR}/sites.csv)
-if(NOT sites_help MATCHES "no NetCDF library")
+if(NOT sites_help MATCHES "--netcdf is not available")
   list(APPEND outputs --netcdf ${RUN_DIR}/sites.nc)
 endif()
 list(JOIN outputs " " outputs_text)

@@ -14,11 +14,12 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "sites/byte_file.h"
 #include "sites/csv_table.h"
-#include "sites/netcdf_file.h"
+#include "sites/netcdf_loader.h"
 #include "sites/options.h"
 #include "sites/ordered_work.h"
 #include "sites/pending_outputs.h"
@@ -230,10 +231,13 @@ private:
 
     void write_outputs() {
         const std::int32_t times = time_count();
-        std::optional<NetcdfFile> netcdf;
-        if (options_.netcdf) {
-            netcdf.emplace(netcdf_path_, *options_.netcdf, sites_,
-                           NetcdfDescription{times, utc_now() + ": " + command_line(arguments_), source_description()});
+        const NetcdfModule* module = options_.netcdf ? netcdf_module() : nullptr;
+        std::unique_ptr<NetcdfFile> netcdf;
+        if (module) {
+            std::vector<NetcdfStation> stations;
+            for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon});
+            const NetcdfDescription description{times, utc_now() + ": " + command_line(arguments_), source_description()};
+            netcdf_step([&] { netcdf = module->create(netcdf_path_, stations, description); });
         }
         std::optional<ByteFile> csv;
         std::optional<IsoDates> dates;
@@ -244,7 +248,7 @@ private:
         }
 
         auto make_worker = [&] {
-            return [this, &dates, times, builder = SiteSeriesBuilder(*points_, *days_)](std::size_t i, SiteResult& result) mutable {
+            return [this, &dates, module, times, builder = SiteSeriesBuilder(*points_, *days_)](std::size_t i, SiteResult& result) mutable {
                 const ListedSite& site = sites_[i];
                 // Nothing is created in the text folder once the outputs are discarded.
                 std::shared_lock<std::shared_mutex> writing;
@@ -264,19 +268,29 @@ private:
                     if (options_.netcdf) result.dated.place(row);
                 });
                 if (text) text->close();
-                if (options_.netcdf) compress_station(result.dated, result.chunks);
+                if (module) module->compress_station(result.dated, result.chunks);
             };
         };
         auto deliver = [&](std::size_t i, SiteResult& result) {
-            if (netcdf) netcdf->put_station(i, result.chunks);
+            if (netcdf) netcdf_step([&] { netcdf->put_station(i, result.chunks); });
             if (csv) csv->write(result.csv);
             progress_.show(program_name() + ": " + std::to_string(i + 1) + " of " + std::to_string(sites_.size()) + " sites written",
                            i + 1 == sites_.size());
         };
         run_in_order<SiteResult>(sites_.size(), options_.jobs, make_worker, deliver);
-        if (netcdf) netcdf->close();
+        if (netcdf) netcdf_step([&] { netcdf->close(); });
         if (csv) csv->close();
         progress_.clear();
+    }
+
+    // A step of the NetCDF module, its failure turned into the run's.
+    template <typename Step>
+    void netcdf_step(Step step) const {
+        try {
+            step();
+        } catch (const std::runtime_error& error) {
+            throw RunFailure{exit_status::file_failure, program_name() + ": cannot write " + *options_.netcdf + ": " + error.what() + "\n"};
+        }
     }
 
     const SitesOptions& options_;
@@ -307,15 +321,15 @@ int run_sites(const std::vector<std::string>& arguments) {
     }
     if (options.help) {
         std::fputs(sites_usage, stdout);
-        if (!netcdf_available()) std::fputs("\nThis build has no NetCDF library: --netcdf is not available.\n", stdout);
+        if (netcdf_module() == nullptr) std::fputs(("\n--netcdf is not available: " + netcdf_module_problem() + ".\n").c_str(), stdout);
         return 0;
     }
     if (options.version) {
         std::printf("ozone_sites %s\n", OZONE_VERSION);
         return 0;
     }
-    if (options.netcdf && !netcdf_available()) {
-        report("ozone_sites: --netcdf is not available: this build has no NetCDF library (install libnetcdf-dev and build again)\n");
+    if (options.netcdf && netcdf_module() == nullptr) {
+        report("ozone_sites: --netcdf is not available: " + netcdf_module_problem() + "\n");
         return exit_status::usage;
     }
 

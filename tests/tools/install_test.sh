@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# cmake --install puts the programs in bin/ and their manual pages in share/man/man1/.
+# cmake --install puts the programs in bin/, their manual pages in share/man/man1/
+# and, when it was built, the NetCDF module where the installed ozone_sites finds it.
 set -euo pipefail
 build=$1
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
@@ -9,3 +11,8 @@ for program in ozone_series ozone_sites; do
   [ -x "$prefix/bin/$program" ] || { echo "missing bin/$program"; exit 1; }
   [ -s "$prefix/share/man/man1/$program.1" ] || { echo "missing share/man/man1/$program.1"; exit 1; }
 done
+if [ -e "$build/ozone_sites_netcdf.so" ]; then
+  "$prefix/bin/ozone_sites" --quiet -C "$examples" "$examples/sites.csv" --netcdf "$prefix/sites.nc" \
+    || { echo "the installed ozone_sites cannot write NetCDF"; exit 1; }
+  [ -s "$prefix/sites.nc" ] || { echo "no NetCDF file"; exit 1; }
+fi

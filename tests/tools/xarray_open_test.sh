@@ -6,7 +6,7 @@ program=$1
 examples=$2
 python=/usr/bin/python3
 [ -x "$python" ] && "$python" -c "import xarray, pandas, netCDF4" 2> /dev/null || { echo "python3-xarray, python3-pandas or python3-netcdf4 is missing"; exit 77; }
-if "$program" --help | grep -q "no NetCDF library"; then echo "ozone_sites was built without NetCDF"; exit 77; fi
+if "$program" --help | grep -q -- "--netcdf is not available"; then echo "ozone_sites was built without NetCDF"; exit 77; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

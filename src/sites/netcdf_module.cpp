@@ -1,7 +1,7 @@
-// Writing the NetCDF output: the NetCDF C library defines the file, and the data
-// chunks, compressed on the worker threads, go in through HDF5's direct chunk write.
-// The chunks carry the filters the variables declare, so every reader decodes them.
-#include "sites/netcdf_file.h"
+// The NetCDF module: the NetCDF C library defines the file, and the data chunks,
+// compressed on the worker threads, go in through HDF5's direct chunk write. The
+// chunks carry the filters the variables declare, so every reader decodes them.
+#include "sites/netcdf_output.h"
 
 #include <hdf5.h>
 #include <netcdf.h>
@@ -10,14 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <type_traits>
-
-#include "text/failure.h"
+#include <stdexcept>
 
 namespace ozone {
 namespace {
-
-static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 identifiers are kept as 64-bit integers");
 
 constexpr int deflate_level = 1;
 
@@ -62,29 +58,27 @@ void compress_values(const std::vector<Value>& values, unsigned stored_planes, s
     deflate_planes(shuffled, sizeof(Value), stored_planes, out);
 }
 
-}  // namespace
+class Hdf5File final : public NetcdfFile {
+public:
+    Hdf5File(const std::string& path, std::span<const NetcdfStation> stations, const NetcdfDescription& description);
+    ~Hdf5File() override;
+    void put_station(std::size_t station, const StationChunks& chunks) override;
+    void close() override;
 
-bool netcdf_available() { return true; }
+private:
+    hid_t file_ = -1;
+    hid_t o3_inter_ = -1;
+    hid_t o3_grid_ = -1;
+    hid_t source_ = -1;
+};
 
-void compress_station(const DatedValues& values, StationChunks& chunks) {
-    thread_local std::vector<unsigned char> shuffled;
-    // Little-endian planes: o3_inter's two low mantissa bytes, o3_grid's low byte.
-    compress_values(values.o3_inter, 0b0011u, shuffled, chunks.o3_inter);
-    compress_values(values.o3_grid, 0b01u, shuffled, chunks.o3_grid);
-    compress_values(values.source, 0u, shuffled, chunks.source);
-}
-
-void NetcdfFile::fail(const std::string& reason) const {
-    throw RunFailure{exit_status::file_failure, program_name() + ": cannot write " + shown_name_ + ": " + reason + "\n"};
-}
-
-NetcdfFile::NetcdfFile(const std::string& path, std::string shown_name, std::span<const ListedSite> sites, const NetcdfDescription& description)
-    : shown_name_(std::move(shown_name)) {
+// Defines everything through the NetCDF library, which then closes the file.
+void define_file(const std::string& path, std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
     int id = -1;
     auto check = [&](int status) {
         if (status == NC_NOERR) return;
         if (id >= 0) nc_close(id);
-        fail(nc_strerror(status));
+        throw std::runtime_error(nc_strerror(status));
     };
     auto text_attribute = [&](int var, const char* name, const std::string& value) {
         check(nc_put_att_text(id, var, name, value.size(), value.c_str()));
@@ -94,7 +88,7 @@ NetcdfFile::NetcdfFile(const std::string& path, std::string shown_name, std::spa
 
     int station_dim = -1;
     int time_dim = -1;
-    check(nc_def_dim(id, "station", sites.size(), &station_dim));
+    check(nc_def_dim(id, "station", stations.size(), &station_dim));
     check(nc_def_dim(id, "time", time_count, &time_dim));
 
     int time = -1;
@@ -144,8 +138,8 @@ NetcdfFile::NetcdfFile(const std::string& path, std::string shown_name, std::spa
 
     text_attribute(NC_GLOBAL, "Conventions", "CF-1.8");
     text_attribute(NC_GLOBAL, "featureType", "timeSeries");
-    text_attribute(NC_GLOBAL, "title", "Daily total ozone at " + std::to_string(sites.size()) +
-                                           (sites.size() == 1 ? " site" : " sites") + ", merged from a model and two satellite data sets");
+    text_attribute(NC_GLOBAL, "title", "Daily total ozone at " + std::to_string(stations.size()) +
+                                           (stations.size() == 1 ? " site" : " sites") + ", merged from a model and two satellite data sets");
     text_attribute(NC_GLOBAL, "history", description.history);
     text_attribute(NC_GLOBAL, "source", description.source);
     check(nc_enddef(id));
@@ -156,10 +150,10 @@ NetcdfFile::NetcdfFile(const std::string& path, std::string shown_name, std::spa
     std::vector<const char*> names;
     std::vector<float> lats;
     std::vector<float> lons;
-    for (const ListedSite& site : sites) {
-        names.push_back(site.name.c_str());
-        lats.push_back(site.lat);
-        lons.push_back(site.lon);
+    for (const NetcdfStation& station : stations) {
+        names.push_back(station.name.c_str());
+        lats.push_back(station.lat);
+        lons.push_back(station.lon);
     }
     check(nc_put_var_string(id, station_name, names.data()));
     check(nc_put_var_float(id, lat, lats.data()));
@@ -167,41 +161,68 @@ NetcdfFile::NetcdfFile(const std::string& path, std::string shown_name, std::spa
     const int closing = id;
     id = -1;
     check(nc_close(closing));
+}
 
+Hdf5File::Hdf5File(const std::string& path, std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
+    define_file(path, stations, description);
     // The data goes in chunk by chunk through HDF5, which NetCDF-4 files are made of.
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     file_ = H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
-    if (file_ < 0) fail("cannot reopen it to write the data");
+    if (file_ < 0) throw std::runtime_error("cannot reopen it to write the data");
     for (auto [name, dataset] : {std::pair{"o3_inter", &o3_inter_}, std::pair{"o3_grid", &o3_grid_}, std::pair{"source", &source_}}) {
         *dataset = H5Dopen2(file_, name, H5P_DEFAULT);
-        if (*dataset < 0) fail(std::string("cannot open its variable ") + name);
+        if (*dataset < 0) throw std::runtime_error(std::string("cannot open its variable ") + name);
     }
 }
 
-NetcdfFile::~NetcdfFile() {
-    for (const std::int64_t dataset : {o3_inter_, o3_grid_, source_}) {
+Hdf5File::~Hdf5File() {
+    for (const hid_t dataset : {o3_inter_, o3_grid_, source_}) {
         if (dataset >= 0) H5Dclose(dataset);
     }
     if (file_ >= 0) H5Fclose(file_);
 }
 
-void NetcdfFile::put_station(std::size_t station, const StationChunks& chunks) {
+void Hdf5File::put_station(std::size_t station, const StationChunks& chunks) {
     const std::array<hsize_t, 2> offset = {station, 0};
     for (auto [dataset, bytes] : {std::pair{o3_inter_, &chunks.o3_inter}, std::pair{o3_grid_, &chunks.o3_grid}, std::pair{source_, &chunks.source}}) {
         // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
-        if (H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset.data(), bytes->size(), bytes->data()) < 0) fail("the data cannot be written");
+        if (H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset.data(), bytes->size(), bytes->data()) < 0) {
+            throw std::runtime_error("the data cannot be written");
+        }
     }
 }
 
-void NetcdfFile::close() {
+void Hdf5File::close() {
     herr_t status = 0;
-    for (std::int64_t* dataset : {&o3_inter_, &o3_grid_, &source_}) {
+    for (hid_t* dataset : {&o3_inter_, &o3_grid_, &source_}) {
         status |= H5Dclose(*dataset);
         *dataset = -1;
     }
     status |= H5Fclose(file_);
     file_ = -1;
-    if (status < 0) fail("the file cannot be completed");
+    if (status < 0) throw std::runtime_error("the file cannot be completed");
 }
 
+class Hdf5Module final : public NetcdfModule {
+public:
+    void compress_station(const DatedValues& values, StationChunks& chunks) const override {
+        thread_local std::vector<unsigned char> shuffled;
+        // Little-endian planes: o3_inter's two low mantissa bytes, o3_grid's low byte.
+        compress_values(values.o3_inter, 0b0011u, shuffled, chunks.o3_inter);
+        compress_values(values.o3_grid, 0b01u, shuffled, chunks.o3_grid);
+        compress_values(values.source, 0u, shuffled, chunks.source);
+    }
+
+    std::unique_ptr<NetcdfFile> create(const std::string& path, std::span<const NetcdfStation> stations,
+                                       const NetcdfDescription& description) const override {
+        return std::make_unique<Hdf5File>(path, stations, description);
+    }
+};
+
+}  // namespace
 }  // namespace ozone
+
+extern "C" const ozone::NetcdfModule* ozone_sites_netcdf_module() {
+    static const ozone::Hdf5Module module;
+    return &module;
+}
