@@ -9,8 +9,10 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" > /dev/null
 for program in ozone_series ozone_sites; do
   [ -x "$prefix/bin/$program" ] || { echo "missing bin/$program"; exit 1; }
-  [ -s "$prefix/share/man/man1/$program.1" ] || { echo "missing share/man/man1/$program.1"; exit 1; }
+  [ -s "$prefix/share/man/man1/$program.1.gz" ] || { echo "missing share/man/man1/$program.1.gz"; exit 1; }
 done
+[ -x "$prefix/bin/ozone-plot-series" ] || { echo "missing bin/ozone-plot-series"; exit 1; }
+[ -s "$prefix/share/doc/ozone-series/README.md" ] || { echo "missing share/doc/ozone-series/README.md"; exit 1; }
 if [ -e "$build/ozone_sites_netcdf.so" ]; then
   "$prefix/bin/ozone_sites" --quiet -C "$examples" "$examples/sites.csv" --netcdf "$prefix/sites.nc" \
     || { echo "the installed ozone_sites cannot write NetCDF"; exit 1; }

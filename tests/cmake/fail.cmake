@@ -1,0 +1,2 @@
+# A test that fails with MESSAGE: stands for a suite that cannot be built.
+message(FATAL_ERROR "${MESSAGE}")

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# `cpack -G DEB` makes a package that holds both programs, their gzipped manual
+# pages, the plot script and the README; unpacked, the programs run and the pages
+# render without a warning.
+set -euo pipefail
+cpack=$1
+build=$2
+version=$3
+for tool in dpkg-deb groff; do
+  command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$build" && "$cpack" -G DEB -B "$work" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
+package=$(ls "$work"/ozone-series_"$version"_*.deb)
+contents=$(dpkg-deb -c "$package")
+for file in usr/bin/ozone_series usr/bin/ozone_sites usr/bin/ozone-plot-series \
+            usr/share/man/man1/ozone_series.1.gz usr/share/man/man1/ozone_sites.1.gz \
+            usr/share/doc/ozone-series/README.md; do
+  grep -q " \./$file\$" <<< "$contents" || { echo "the package lacks $file"; echo "$contents"; exit 1; }
+done
+[ "$(dpkg-deb -f "$package" Version)" = "$version" ] || { echo "the package is not version $version"; exit 1; }
+dpkg-deb -f "$package" Suggests | grep -q gnuplot || { echo "gnuplot is not suggested"; exit 1; }
+
+root="$work/root"
+dpkg-deb -x "$package" "$root"
+for program in ozone_series ozone_sites; do
+  shown=$("$root/usr/bin/$program" --version)
+  [ "$shown" = "$program $version" ] || { echo "$program --version says: $shown"; exit 1; }
+  warnings=$(zcat "$root/usr/share/man/man1/$program.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || { echo "$program.1: $warnings"; exit 1; }
+done
+if grep -q " \./usr/lib/ozone-series/ozone_sites_netcdf.so\$" <<< "$contents"; then
+  dpkg-deb -f "$package" Depends | grep -q libnetcdf || { echo "the NetCDF library is not a dependency"; exit 1; }
+  examples=$(cd "$(dirname "$0")/../../examples" && pwd)
+  "$root/usr/bin/ozone_sites" --quiet -C "$examples" "$examples/sites.csv" --netcdf "$work/sites.nc" \
+    || { echo "the unpacked ozone_sites cannot write NetCDF"; exit 1; }
+fi
+echo "$(basename "$package"): $(grep -c . <<< "$contents") entries"
