@@ -8,13 +8,19 @@
 
 namespace ozone {
 
-Site hold_dialog(Console& console, InputFile& console_input, OutputFile& site_record) {
+Site hold_dialog(Console& console, ConsoleInput& console_input, OutputFile& site_record) {
     write_text_line(console, " Time series for the site within area: 31-80N, 25W-35E");
     write_text_line(console, " Output in file timeseries.txt");
     write_text_line(console, " Daily O3 for the period Jan,1, 1950 - March, 20, 2009");
     write_text_line(console, "READ latitude and longitude for the site, e.g. 52.10,   5.18");
 
     std::array<float, 2> coordinates = {0.0f, 0.0f};
+    // Another program reading the same standard input after this one, whether the
+    // reading succeeds or fails, starts on the next line.
+    struct GiveBack {
+        ConsoleInput& input;
+        ~GiveBack() { input.give_back_unread(); }
+    } give_back{console_input};
     read_free_form(console_input, coordinates);
     const Site site{coordinates[0], coordinates[1]};
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "text/console.h"
+#include "text/console_input.h"
 #include "text/text_file.h"
 
 namespace ozone {
@@ -14,6 +15,7 @@ struct Site {
 // Shows the banner and the prompt, reads the site as free-form input, writes the
 // site record (at once, so that a failing disk shows before the run goes on) and
 // shows the wait line. A coordinate the input leaves without a value stays 0.0.
-Site hold_dialog(Console& console, InputFile& console_input, OutputFile& site_record);
+// Standard input that is a regular file is left just after the lines read.
+Site hold_dialog(Console& console, ConsoleInput& console_input, OutputFile& site_record);
 
 }  // namespace ozone

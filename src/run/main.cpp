@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "run/dialog.h"
@@ -13,17 +14,13 @@
 
 namespace {
 
-// Console lines may be longer than a file's, but a typed site is short.
-constexpr std::size_t kept_console_line_length = 1024 * 1024;
-
 int run() {
     using namespace ozone;
     Console console(STDOUT_FILENO, STDERR_FILENO);
     std::optional<RunFiles> files;
     try {
         files.emplace();
-        InputFile console_input(STDIN_FILENO, "standard input", "reading the site's latitude and longitude",
-                                kept_console_line_length);
+        ConsoleInput console_input(STDIN_FILENO, "standard input", "reading the site's latitude and longitude");
         const Site site = hold_dialog(console, console_input, files->site_record);
         run_phases(site, *files, console);
         write_text_line(console, " END OF CALCULATIONS");
@@ -35,6 +32,12 @@ int run() {
         console.report(failure.diagnostic);
         console.end_pending_line();
         return failure.status;
+    } catch (const std::bad_alloc&) {
+        // Reported without building a message, which could need memory too.
+        if (files) files->close_after_failure();
+        console.report("ozone_series: out of memory; the run stops here\n");
+        console.end_pending_line();
+        return exit_status::file_failure;
     }
 }
 

@@ -1,6 +1,9 @@
 // Opening and closing the five files of a run.
 #include "run/run_files.h"
 
+#include <array>
+#include <utility>
+
 namespace ozone {
 
 RunFiles::RunFiles()
@@ -8,7 +11,26 @@ RunFiles::RunFiles()
       first_satellite(file_names::first_satellite, "loading the first satellite file"),
       second_satellite(file_names::second_satellite, "appending the second satellite file to the series"),
       site_record(file_names::site_record),
-      series(file_names::series) {}
+      series(file_names::series) {
+    // An output reached by another of the five names (a hard or symbolic link) would
+    // overwrite what the run reads or writes there: it is not written at all.
+    const std::array<std::pair<const std::string*, std::optional<FileIdentity>>, 5> files = {{
+        {&model.name(), model.identity()},
+        {&first_satellite.name(), first_satellite.identity()},
+        {&second_satellite.name(), second_satellite.identity()},
+        {&site_record.name(), site_record.identity()},
+        {&series.name(), series.identity()},
+    }};
+    for (OutputFile* output : {&site_record, &series}) {
+        const std::optional<FileIdentity> identity = output->identity();
+        for (const auto& [name, other] : files) {
+            if (!identity || !other || *name == output->name() || *other != *identity) continue;
+            output->refuse_writing({exit_status::file_failure, program_name() + ": cannot write " + output->name() +
+                                                                   ": it is the same file as " + *name + "; nothing written to it\n"});
+            break;
+        }
+    }
+}
 
 void RunFiles::close() {
     site_record.close();

@@ -343,7 +343,11 @@ int run_sites(const std::vector<std::string>& arguments) {
         return failure.status;
     } catch (const std::bad_alloc&) {
         run.discard();
-        report(program_name() + ": out of memory; nothing written\n");
+        report("ozone_sites: out of memory; nothing written\n");
+        return exit_status::file_failure;
+    } catch (const std::exception& error) {
+        run.discard();
+        report(program_name() + ": " + error.what() + "; nothing written\n");
         return exit_status::file_failure;
     }
 }

@@ -1,6 +1,7 @@
 // Diagnostics of the failures that end the run, built in one place.
 #include "text/failure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,15 +23,37 @@ std::string describe_character(char c) {
     return text;
 }
 
+constexpr std::size_t shown_context = 60;
+
+// Where the faulty character stands in the line as given.
+std::size_t given_index(const TextPosition& where, std::int64_t column) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(0, column - where.first_column));
+}
+
+// The first byte shown: the line's start, or for a part of a long line, some way
+// before the fault.
+std::size_t first_shown(const TextPosition& where, std::int64_t column) {
+    if (where.first_column == 1) return 0;
+    const std::size_t index = given_index(where, column);
+    return index > shown_context ? index - shown_context : 0;
+}
+
 // The line as shown under the message: one column per byte, so that the marker
-// stands under the faulty character even when the line holds control bytes.
-std::string shown_line(std::string_view line, int column) {
-    constexpr std::size_t context = 60;
-    const std::size_t shown = std::min(line.size(), static_cast<std::size_t>(column) + context);
-    std::string text;
-    for (std::size_t i = 0; i < shown; ++i) text += is_printable(line[i]) ? line[i] : '?';
+// stands under the faulty character even when the line holds control bytes. A part
+// of a long line begins with "... ".
+std::string shown_line(const TextPosition& where, std::int64_t column) {
+    const std::string_view line = where.line;
+    const std::size_t first = first_shown(where, column);
+    const std::size_t shown = std::min(line.size(), given_index(where, column) + shown_context);
+    std::string text = where.first_column > 1 ? "... " : "";
+    for (std::size_t i = first; i < shown; ++i) text += is_printable(line[i]) ? line[i] : '?';
     if (shown < line.size()) text += " ...";
     return text;
+}
+
+// The marker's place under the shown line.
+std::size_t marker_index(const TextPosition& where, std::int64_t column) {
+    return given_index(where, column) - first_shown(where, column) + (where.first_column > 1 ? 4 : 0);
 }
 
 }  // namespace
@@ -38,8 +61,8 @@ std::string shown_line(std::string_view line, int column) {
 void set_program_name(std::string_view name) { current_program_name() = name; }
 const std::string& program_name() { return current_program_name(); }
 
-RunFailure field_failure(const TextPosition& where, int column, FieldError error) {
-    const auto index = static_cast<std::size_t>(column - 1);
+RunFailure field_failure(const TextPosition& where, std::int64_t column, FieldError error) {
+    const std::size_t index = given_index(where, column);
     const char faulty = index < where.line.size() ? where.line[index] : ' ';
     std::string what;
     int status = exit_status::invalid_character;
@@ -67,12 +90,12 @@ RunFailure field_failure(const TextPosition& where, int column, FieldError error
     return located_failure(status, where, column, what);
 }
 
-RunFailure located_failure(int status, const TextPosition& where, int column, std::string_view what) {
-    const auto index = static_cast<std::size_t>(column - 1);
+RunFailure located_failure(int status, const TextPosition& where, std::int64_t column, std::string_view what) {
+    const std::size_t index = marker_index(where, column);
     std::string message = program_name() + ": " + std::string(what) + " in " + std::string(where.file_name) + ", line " +
                           std::to_string(where.line_number) + ", column " + std::to_string(column) + ", while " +
                           std::string(where.activity) + ":\n";
-    message += "  " + shown_line(where.line, column) + "\n";
+    message += "  " + shown_line(where, column) + "\n";
     message += "  " + std::string(index, ' ') + "^\n";
     return {status, message};
 }

@@ -1,6 +1,7 @@
 // How a failure ends the run: an exit status and the diagnostic that explains it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,16 +37,17 @@ struct RunFailure {
 struct TextPosition {
     std::string_view file_name;
     long line_number;
-    std::string_view line;  // the line's content
+    std::string_view line;  // the line's content, or the part of it around the fault
     std::string_view activity;
+    std::int64_t first_column = 1;  // the column of line[0]
 };
 
 // The failure for a bad field or value: what is wrong, where, and the line with a
 // marker under the column. `column` is 1-based.
-RunFailure field_failure(const TextPosition& where, int column, FieldError error);
+RunFailure field_failure(const TextPosition& where, std::int64_t column, FieldError error);
 
 // Any failure at a place in a text: `what` is wrong there, shown as field_failure does.
-RunFailure located_failure(int status, const TextPosition& where, int column, std::string_view what);
+RunFailure located_failure(int status, const TextPosition& where, std::int64_t column, std::string_view what);
 
 // Free-form input that ends before every value was read.
 RunFailure input_ended(const TextPosition& where);

@@ -1,27 +1,27 @@
 // Free-form input: separators, null values, repeat counts and the slash.
 #include "text/free_form.h"
 
-#include <string_view>
+#include <string>
 
 #include "text/field_parse.h"
 
 namespace ozone {
 namespace {
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
+bool is_separator(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 class FreeFormReader {
 public:
-    FreeFormReader(InputFile& input, std::span<float> variables) : input_(input), variables_(variables) {}
+    FreeFormReader(ConsoleInput& input, std::span<float> variables) : input_(input), variables_(variables) {}
 
     void read() {
         while (!all_handled()) {
-            const std::optional<std::string_view> line = input_.next_line();
-            if (!line) throw input_ended(input_.position({}));
-            line_ = *line;
-            if (read_line() == Outcome::slash) return;
+            if (!input_.start_line()) throw input_.ended();
+            if (read_line() == Outcome::slash) break;
         }
+        // Whatever follows the last value used on its line is ignored.
+        input_.finish_line();
     }
 
 private:
@@ -29,16 +29,14 @@ private:
 
     bool all_handled() const { return next_ >= variables_.size(); }
 
-    [[noreturn]] void fail(std::size_t index, FieldError error) const {
-        throw field_failure(input_.position(line_), static_cast<int>(index) + 1, error);
-    }
+    [[noreturn]] void fail(std::int64_t column, FieldError error) { input_.fail(column, error); }
 
     Outcome read_line() {
-        std::size_t i = 0;
-        while (i < line_.size() && !all_handled()) {
-            const char c = line_[i];
+        while (!all_handled()) {
+            const int c = input_.peek();
+            if (c < 0) break;
             if (c == ' ' || c == '\t') {
-                ++i;
+                input_.advance();
             } else if (c == ',') {
                 // A comma closes the value before it; with no value since the last
                 // comma (or since the start) it stands for a null value. An end of
@@ -46,47 +44,52 @@ private:
                 // "52.1" is that value's separator.
                 if (comma_means_null_) ++next_;
                 comma_means_null_ = true;
-                ++i;
+                input_.advance();
             } else if (c == '/') {
                 return Outcome::slash;
             } else if (c == '\'' || c == '"') {
-                fail(i, FieldError::quote);
+                fail(input_.column(), FieldError::quote);
             } else {
-                std::size_t end = i;
-                while (end < line_.size() && !is_separator(line_[end])) ++end;
-                take_item(i, end);
+                take_item();
                 comma_means_null_ = false;
-                i = end;
             }
         }
         return Outcome::line_done;
     }
 
-    // One item: a value v, r*v, or r*.
-    void take_item(std::size_t begin, std::size_t end) {
-        const std::string_view item = line_.substr(begin, end - begin);
-        const std::size_t star = item.find('*');
-        if (star == std::string_view::npos) {
-            assign(1, read_value(begin, end));
+    // One item: a value v, r*v, or r*; only the item itself is kept in memory.
+    void take_item() {
+        const std::int64_t first_column = input_.column();
+        item_.clear();
+        for (int c = input_.peek(); c >= 0 && !is_separator(c); c = input_.peek()) {
+            item_ += static_cast<char>(c);
+            input_.advance();
+        }
+        const std::size_t star = item_.find('*');
+        if (star == std::string::npos) {
+            assign(1, read_value(first_column, 0));
             return;
         }
         std::size_t count = 0;
         for (std::size_t k = 0; k < star; ++k) {
-            if (!is_digit(item[k])) fail(begin + k, FieldError::invalid_character);
-            count = std::min<std::size_t>(variables_.size(), count * 10 + static_cast<std::size_t>(item[k] - '0'));
+            if (!is_digit(item_[k])) fail(first_column + static_cast<std::int64_t>(k), FieldError::invalid_character);
+            count = std::min<std::size_t>(variables_.size(), count * 10 + static_cast<std::size_t>(item_[k] - '0'));
         }
-        if (star == 0) fail(begin, FieldError::invalid_character);
-        if (count == 0) fail(begin, FieldError::zero_repeat_count);
-        if (star + 1 == item.size()) {
+        if (star == 0) fail(first_column, FieldError::invalid_character);
+        if (count == 0) fail(first_column, FieldError::zero_repeat_count);
+        if (star + 1 == item_.size()) {
             next_ += count;  // null values
         } else {
-            assign(count, read_value(begin + star + 1, end));
+            assign(count, read_value(first_column, star + 1));
         }
     }
 
-    float read_value(std::size_t begin, std::size_t end) const {
-        const FixedFieldValue read = parse_fixed_field(line_.substr(begin, end - begin), 0);
-        if (read.problem.error != FieldError::none) fail(begin + static_cast<std::size_t>(read.problem.offset), read.problem.error);
+    // The value that begins at `offset` in the item, which begins at `first_column`.
+    float read_value(std::int64_t first_column, std::size_t offset) {
+        const FixedFieldValue read = parse_fixed_field(std::string_view(item_).substr(offset), 0);
+        if (read.problem.error != FieldError::none) {
+            fail(first_column + static_cast<std::int64_t>(offset) + read.problem.offset, read.problem.error);
+        }
         return read.value;
     }
 
@@ -94,15 +97,15 @@ private:
         for (std::size_t k = 0; k < count && !all_handled(); ++k) variables_[next_++] = value;
     }
 
-    InputFile& input_;
+    ConsoleInput& input_;
     std::span<float> variables_;
-    std::string_view line_;
+    std::string item_;
     std::size_t next_ = 0;           // the next variable to handle
     bool comma_means_null_ = true;  // no value since the start or since the last comma
 };
 
 }  // namespace
 
-void read_free_form(InputFile& input, std::span<float> variables) { FreeFormReader(input, variables).read(); }
+void read_free_form(ConsoleInput& input, std::span<float> variables) { FreeFormReader(input, variables).read(); }
 
 }  // namespace ozone

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "text/text_file.h"
+#include "text/console_input.h"
 
 namespace ozone {
 
@@ -11,9 +11,11 @@ namespace ozone {
 // separated by blanks, tabs, a comma or the end of a line; a comma with nothing
 // before it, or nothing since the previous comma, is a null value that leaves its
 // variable as it was; a slash ends the input; r*v repeats v r times and r* gives r
-// null values. Whatever follows the last value used on its line is ignored.
-// Throws RunFailure: status 4 for an invalid character or a quote, 8 for a value
-// beyond single precision, 12 when the input ends before every variable is handled.
-void read_free_form(InputFile& input, std::span<float> variables);
+// null values. Whatever follows the last value used on its line is ignored, and the
+// input is left after that line. Lines of any length are read; memory grows only
+// with the longest value. Throws RunFailure: status 4 for an invalid character or a
+// quote, 8 for a value beyond single precision, 12 when the input ends before every
+// variable is handled or cannot be read.
+void read_free_form(ConsoleInput& input, std::span<float> variables);
 
 }  // namespace ozone

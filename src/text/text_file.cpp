@@ -7,6 +7,9 @@
 
 #include <cerrno>
 
+#include "text/file_lock.h"
+#include "text/signal_block.h"
+
 namespace ozone {
 namespace {
 
@@ -17,8 +20,8 @@ constexpr std::size_t output_buffer_size = 64 * 1024;
 constexpr mode_t new_file_mode = 0666;
 
 // Opens with O_CREAT. Returns the descriptor, or -1 with `failure` set: thrown at
-// once when the file did not exist and could not be created, kept for the first
-// use otherwise (a directory, a file that exists but cannot be opened).
+// once when the file does not exist and cannot be created, kept for the first use
+// otherwise (a directory, a symbolic link loop, a file that cannot be opened).
 int open_or_create(const std::string& path, const std::string& name, int flags, std::optional<RunFailure>& failure, const char* action) {
     for (;;) {
         const int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
@@ -26,15 +29,27 @@ int open_or_create(const std::string& path, const std::string& name, int flags, 
         if (errno == EINTR) continue;
         const int error = errno;
         struct stat info;
-        if (::stat(path.c_str(), &info) != 0) throw file_failure(name, "create", error);
+        if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) throw file_failure(name, "create", error);
         failure = file_failure(name, action, error);
         return -1;
     }
 }
 
-bool is_regular_file(int fd) {
+std::optional<struct stat> status_of(int fd) {
     struct stat info;
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (fd < 0 || ::fstat(fd, &info) != 0) return std::nullopt;
+    return info;
+}
+
+bool is_regular_file(int fd) {
+    const std::optional<struct stat> info = status_of(fd);
+    return info && S_ISREG(info->st_mode);
+}
+
+std::optional<FileIdentity> identity_of(int fd) {
+    const std::optional<struct stat> info = status_of(fd);
+    if (!info) return std::nullopt;
+    return FileIdentity{info->st_dev, info->st_ino};
 }
 
 }  // namespace
@@ -50,6 +65,8 @@ InputFile::InputFile(int fd, std::string name, std::string activity, std::size_t
     : name_(std::move(name)), activity_(std::move(activity)), fd_(fd) {
     reader_.emplace(fd_, kept_length);
 }
+
+std::optional<FileIdentity> InputFile::identity() const { return identity_of(fd_); }
 
 InputFile::~InputFile() {
     if (owns_fd_) ::close(fd_);
@@ -83,6 +100,13 @@ OutputFile::OutputFile(std::string name) : OutputFile(name, name) {}
 
 OutputFile::OutputFile(const std::string& path, std::string shown_name) : name_(std::move(shown_name)) {
     fd_ = open_or_create(path, name_, O_WRONLY, open_failure_, "write");
+    regular_ = is_regular_file(fd_);
+}
+
+std::optional<FileIdentity> OutputFile::identity() const { return identity_of(fd_); }
+
+void OutputFile::refuse_writing(RunFailure failure) {
+    if (!open_failure_) open_failure_ = std::move(failure);
 }
 
 OutputFile::~OutputFile() {
@@ -96,7 +120,40 @@ void OutputFile::write_line(std::string_view content) {
     if (pending_.size() >= output_buffer_size) flush();
 }
 
+void OutputFile::start_writing() {
+    if (regular_) {
+        // Another run of this program, or any other program, may be writing the file.
+        lock_for_writing(fd_, name_);
+        // The old content goes before the first new byte: the file never holds a mix.
+        while (::ftruncate(fd_, 0) != 0) {
+            if (errno != EINTR) throw file_failure(name_, "write", errno);
+        }
+    }
+    started_ = true;
+}
+
 void OutputFile::flush() {
+    if (pending_.empty()) return;
+    // A termination signal takes effect between writes only, when the file ends
+    // with a whole line.
+    const TerminationSignalsHeld held(regular_);
+    if (!started_) {
+        try {
+            start_writing();
+        } catch (const RunFailure&) {
+            // Nothing of this run goes into a file it could not take.
+            pending_.clear();
+            throw;
+        }
+    }
+    if (regular_) {
+        const std::optional<struct stat> info = status_of(fd_);
+        if (info && info->st_size < committed_) {
+            pending_.clear();
+            throw RunFailure{exit_status::file_failure,
+                             program_name() + ": cannot write " + name_ + ": another program shortened it during the run\n"};
+        }
+    }
     std::size_t done = 0;
     while (done < pending_.size()) {
         const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
@@ -109,9 +166,13 @@ void OutputFile::flush() {
         // A reader would take a torn last line for a whole one: keep complete lines only.
         const std::size_t last_line_end = pending_.rfind('\n', done == 0 ? 0 : done - 1);
         const std::size_t complete = (done == 0 || last_line_end == std::string::npos) ? 0 : last_line_end + 1;
-        cut_to(committed_ + static_cast<long long>(complete));
         committed_ += static_cast<long long>(complete);
         pending_.clear();
+        // The write's failure is the one to report, whatever the cut gives.
+        try {
+            cut_to(committed_);
+        } catch (const RunFailure&) {
+        }
         throw file_failure(name_, "write", error);
     }
     committed_ += static_cast<long long>(done);
@@ -121,14 +182,17 @@ void OutputFile::flush() {
 void OutputFile::close() {
     if (fd_ < 0 || !received_lines_) return;
     flush();
+    if (!started_) return;
+    const TerminationSignalsHeld held(regular_);
     cut_to(committed_);
 }
 
 void OutputFile::cut_to(long long length) {
-    // Devices and pipes have no length to cut.
-    if (is_regular_file(fd_)) {
-        while (::ftruncate(fd_, length) != 0 && errno == EINTR) {
-        }
+    // Devices and pipes have no length to cut, and a cut never makes a file longer.
+    const std::optional<struct stat> info = status_of(fd_);
+    if (!info || !S_ISREG(info->st_mode) || info->st_size <= length) return;
+    while (::ftruncate(fd_, length) != 0) {
+        if (errno != EINTR) throw file_failure(name_, "write", errno);
     }
 }
 

@@ -11,6 +11,13 @@
 
 namespace ozone {
 
+// Which file a descriptor reaches, whatever the name it was opened by.
+struct FileIdentity {
+    unsigned long long device;
+    unsigned long long inode;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class InputFile {
 public:
     // Opens `name` for reading, creating it empty when missing. A file that cannot
@@ -33,6 +40,7 @@ public:
     void consume_line(std::size_t length) { reader_->consume_line(length); }
 
     const std::string& name() const { return name_; }
+    std::optional<FileIdentity> identity() const;
     // Where the line last returned stands, for diagnostics.
     TextPosition position(std::string_view line) const;
 
@@ -49,8 +57,10 @@ private:
 
 class OutputFile {
 public:
-    // Opens `name` for writing from its first byte, creating it when missing; the old
-    // content stays until lines are written. Failure as for InputFile.
+    // Opens `name` for writing, creating it when missing; the old content stays until
+    // the first lines are written. Then the file is locked (flock and a record lock)
+    // and emptied before the first byte goes in, so that it holds either its old
+    // content or a start of this run's lines, never a mix. Failure as for InputFile.
     explicit OutputFile(std::string name);
     // The same for the file at `path`, named `shown_name` in diagnostics.
     OutputFile(const std::string& path, std::string shown_name);
@@ -59,17 +69,26 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Adds `content` and CR LF. Throws RunFailure on a write failure, after cutting
-    // the file back to its last complete line.
+    // the file back to its last complete line, and when the file is locked by
+    // another program or was shortened by one during the run.
     void write_line(std::string_view content);
-    // Writes out every buffered line; throws as write_line does.
+    // Writes out every buffered line, with termination signals held back meanwhile
+    // (for a regular file), so that a signal ends the run at a line boundary; throws
+    // as write_line does.
     void flush();
     // Flushes and cuts the file to exactly the lines written by this run (when it got
     // any). Called once at the end of the run, also after a failure; throws as flush.
     void close();
 
     const std::string& name() const { return name_; }
+    std::optional<FileIdentity> identity() const;
+    // The first write fails with `failure` instead (another of the run's names for
+    // the same file, say); the file stays as it is.
+    void refuse_writing(RunFailure failure);
 
 private:
+    void start_writing();
+    // Shortens the file to `length`; never lengthens it.
     void cut_to(long long length);
 
     std::string name_;
@@ -78,6 +97,8 @@ private:
     std::string pending_;            // complete lines not yet handed to the system
     long long committed_ = 0;        // bytes the system has taken
     bool received_lines_ = false;
+    bool started_ = false;  // locked and emptied
+    bool regular_ = false;
 };
 
 }  // namespace ozone

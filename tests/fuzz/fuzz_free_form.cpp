@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ozone::fuzzing::MemoryFile memory(data, size);
-    ozone::InputFile input(memory.fd(), "standard input", "reading the site", 4096);
+    ozone::ConsoleInput input(memory.fd(), "standard input", "reading the site");
     std::array<float, 2> site = {0.0f, 0.0f};
     try {
         ozone::read_free_form(input, site);

@@ -1,7 +1,14 @@
 // Failing files and bad input, end to end: the exit status, the diagnostic naming
 // the file, and the exact state of every file afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +16,7 @@
 
 #include "support/grid_text.h"
 #include "support/program_run.h"
+#include "support/started_program.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
@@ -208,6 +216,272 @@ TEST(Faults, BadFieldInEachGridFile) {
         EXPECT_EQ(dir.read("timeseries.txt"), c.series) << c.file << " " << c.text;
         EXPECT_EQ(dir.read("latit_longit.txt"), site_record);
     }
+}
+
+// A grid file replaced by a FIFO: the run that reads it waits there until the test
+// writes, so the test knows which phase the run is in without sleeping.
+class HeldGridFile {
+public:
+    HeldGridFile(const TempDir& dir, const char* name) : path_(dir / name), content_(dir.read(name)) {
+        std::filesystem::remove(path_);
+        if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    }
+    ~HeldGridFile() { close(); }
+
+    // Waits until the run opens the file (it opens all five at its start).
+    void open() { fd_ = ::open(path_.c_str(), O_WRONLY); }
+    // Writes the file's first `days` days; more than a pipe holds, so that this
+    // returns only once the run is reading.
+    void write_days(std::size_t first, std::size_t days) {
+        const std::string part = content_.substr(first * 50 * 265, days * 50 * 265);
+        ASSERT_EQ(::write(fd_, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    }
+    std::size_t days() const { return content_.size() / (50 * 265); }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    std::filesystem::path path_;
+    std::string content_;
+    int fd_ = -1;
+};
+
+// A run stopped by a termination signal ends as that signal ends a process, and
+// leaves each output with its old content or a start of its new lines, never a mix.
+TEST(Faults, TerminationSignalsLeaveNoMixedSeries) {
+    const std::string long_old_series = std::string(2'000'000, 'o');
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        for (const bool in_append : {false, true}) {
+            const std::string label = std::string(strsignal(signal)) + (in_append ? ", appending" : ", loading");
+            TempDir dir;
+            fill(dir);
+            dir.write("timeseries.txt", long_old_series);
+            HeldGridFile held(dir, in_append ? "omi_new.txt" : "kavrin4_new.txt");
+            testing::StartedProgram run(dir.path());
+            held.open();
+            run.write_input(site_input);
+            run.close_input();
+            ASSERT_TRUE(run.wait_for_output("Wait - program is running")) << label;
+            if (in_append) held.write_days(0, 10);  // returns once the append has begun
+            run.signal(signal);
+            const testing::Ending ending = run.wait();
+            EXPECT_FALSE(ending.exited) << label << ": status " << ending.status << " " << ending.err;
+            EXPECT_EQ(ending.signal, signal) << label;
+            EXPECT_EQ(dir.read("latit_longit.txt"), site_record) << label;
+            const std::string series = dir.read("timeseries.txt");
+            if (in_append) {
+                expect_whole_lines(series);
+                EXPECT_GT(series.size(), 0u) << label;
+            } else {
+                EXPECT_TRUE(series == long_old_series) << label << ": the old series must stay until the series is written";
+            }
+        }
+    }
+}
+
+// Another holder's lock, of either style, on either output: the run writes nothing
+// to that file.
+TEST(Faults, LockedOutputFiles) {
+    struct Case {
+        const char* file;
+        bool with_flock;
+    } cases[] = {{"latit_longit.txt", true}, {"latit_longit.txt", false}, {"timeseries.txt", true}, {"timeseries.txt", false}};
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.file) + (c.with_flock ? ", flock" : ", fcntl");
+        TempDir dir;
+        fill(dir);
+        const int fd = ::open((dir / c.file).c_str(), O_RDWR);
+        if (c.with_flock) {
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        } else {
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            whole.l_whence = SEEK_SET;
+            ASSERT_EQ(::fcntl(fd, F_SETLK, &whole), 0);
+        }
+        const auto result = run_program(dir.path(), site_input);
+        ::close(fd);
+        EXPECT_EQ(result.status, 12) << label;
+        EXPECT_NE(result.err.find(std::string("cannot write ") + c.file + ": another program holds a lock on it"), std::string::npos)
+            << label << ": " << result.err;
+        EXPECT_EQ(dir.read("timeseries.txt"), old_series) << label;
+        EXPECT_EQ(dir.read("latit_longit.txt"), std::string(c.file) == "latit_longit.txt" ? old_site : site_record) << label;
+    }
+}
+
+// Two runs at once in one folder: one complete series, one clear failure.
+TEST(Faults, ConcurrentRunsGiveOneSeriesAndOneFailure) {
+    TempDir dir;
+    fill(dir);
+    HeldGridFile held(dir, "kavrin4_new.txt");
+    testing::StartedProgram first(dir.path());
+    held.open();
+    first.write_input(site_input);
+    first.close_input();
+    ASSERT_TRUE(first.wait_for_output("Wait - program is running"));  // its site record is written and locked
+
+    const auto second = run_program(dir.path(), "45.0 10.0\n");
+    EXPECT_EQ(second.status, 12);
+    EXPECT_NE(second.err.find("cannot write latit_longit.txt: another program holds a lock on it"), std::string::npos) << second.err;
+
+    held.write_days(0, held.days());
+    held.close();
+    const testing::Ending ending = first.wait();
+    EXPECT_EQ(ending.status, 0) << ending.err;
+    EXPECT_EQ(dir.read("latit_longit.txt"), site_record);
+    EXPECT_TRUE(dir.read("timeseries.txt") == complete_series());
+}
+
+// What stands under the series' name is not a file the run may write over.
+TEST(Faults, OddThingsUnderTheOutputNames) {
+    struct Case {
+        const char* label;
+        void (*arrange)(const TempDir&);
+        const char* saying;
+        bool site_record_written;
+    } cases[] = {
+        {"symbolic link loop", [](const TempDir& d) { std::filesystem::remove(d / "timeseries.txt"); std::filesystem::create_symlink("timeseries.txt", d / "timeseries.txt"); },
+         "cannot write timeseries.txt: Too many levels of symbolic links", true},
+        {"hard link to the site record", [](const TempDir& d) { std::filesystem::remove(d / "timeseries.txt"); std::filesystem::create_hard_link(d / "latit_longit.txt", d / "timeseries.txt"); },
+         "cannot write latit_longit.txt: it is the same file as timeseries.txt", false},
+        {"link to a grid file", [](const TempDir& d) { std::filesystem::remove(d / "timeseries.txt"); std::filesystem::create_symlink("omi_new.txt", d / "timeseries.txt"); },
+         "cannot write timeseries.txt: it is the same file as omi_new.txt", true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fill(dir);
+        const std::string omi = dir.read("omi_new.txt");
+        c.arrange(dir);
+        const std::string site_before = dir.read("latit_longit.txt");
+        const auto result = run_program(dir.path(), site_input);
+        EXPECT_EQ(result.status, 12) << c.label;
+        EXPECT_NE(result.err.find(c.saying), std::string::npos) << c.label << ": " << result.err;
+        EXPECT_EQ(result.err.find("cannot create"), std::string::npos) << c.label;
+        EXPECT_EQ(dir.read("omi_new.txt"), omi) << c.label;
+        EXPECT_EQ(dir.read("latit_longit.txt"), c.site_record_written ? site_record : site_before) << c.label;
+    }
+}
+
+// Something else shortens the series while the run writes it: the run stops rather
+// than write after a gap, and nothing lengthens the file again.
+TEST(Faults, SeriesShortenedByAnotherProgram) {
+    TempDir dir;
+    fill(dir);
+    HeldGridFile held(dir, "omi_new.txt");
+    testing::StartedProgram run(dir.path());
+    held.open();
+    run.write_input(site_input);
+    run.close_input();
+    held.write_days(0, 10);
+    std::filesystem::resize_file(dir / "timeseries.txt", 0);
+    held.write_days(10, held.days() - 10);
+    held.close();
+    const testing::Ending ending = run.wait();
+    EXPECT_EQ(ending.status, 12);
+    EXPECT_NE(ending.err.find("cannot write timeseries.txt: another program shortened it"), std::string::npos) << ending.err;
+    EXPECT_EQ(std::filesystem::file_size(dir / "timeseries.txt"), 0u);
+}
+
+// Standard input as parents leave it: very long lines, a directory, a pipe left
+// non-blocking, a regular file shared by runs one after another.
+TEST(Faults, ConsoleLinesOfAnyLength) {
+    struct Case {
+        std::string input;
+        int status;
+        const char* record_or_saying;
+    } cases[] = {
+        {std::string(3 << 20, ' ') + "52.10 5.18\n", 0, " 52.10  5.18\r\n"},
+        {"52.10" + std::string(3 << 20, ' ') + "5.18\n", 0, " 52.10  5.18\r\n"},
+        {"52.10 " + std::string(3 << 20, '0') + "5.18\n", 0, " 52.10  5.18\r\n"},
+        {"52.10" + std::string(3 << 20, ' ') + "5.1x8\n", 4, "line 1, column 3145737"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto result = run_program(dir.path(), c.input);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status == 0) {
+            EXPECT_EQ(dir.read("latit_longit.txt"), c.record_or_saying);
+        } else {
+            EXPECT_NE(result.err.find(c.record_or_saying), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("  ... "), std::string::npos) << "a part of the line, marked as such: " << result.err;
+        }
+    }
+}
+
+TEST(Faults, StandardInputThatIsADirectory) {
+    TempDir dir;
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    testing::StartedProgram run(dir.path(), folder);
+    ::close(folder);
+    const testing::Ending ending = run.wait();
+    EXPECT_EQ(ending.status, 12);
+    EXPECT_NE(ending.err.find("cannot read standard input: Is a directory"), std::string::npos) << ending.err;
+}
+
+TEST(Faults, StandardInputLeftNonBlocking) {
+    TempDir dir;
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_NONBLOCK), 0);
+    testing::StartedProgram run(dir.path(), input[0]);
+    ::close(input[0]);
+    ASSERT_TRUE(run.wait_for_output("READ latitude"));
+    ASSERT_EQ(::write(input[1], site_input.data(), site_input.size()), static_cast<ssize_t>(site_input.size()));
+    ::close(input[1]);
+    const testing::Ending ending = run.wait();
+    EXPECT_EQ(ending.status, 0) << ending.err;
+    EXPECT_EQ(dir.read("latit_longit.txt"), site_record);
+}
+
+// { (cd a && ozone_series); (cd b && ozone_series); } < sites.txt
+TEST(Faults, RunsSharingAStandardInputFileTakeALineEach) {
+    TempDir input_dir;
+    input_dir.write("sites.txt", "52.0 5.0 and a comment\n45.0,\n10.0\n60.0 1.0\n");
+    const int shared = ::open((input_dir / "sites.txt").c_str(), O_RDONLY);
+    const char* records[] = {" 52.00  5.00\r\n", " 45.00 10.00\r\n", " 60.00  1.00\r\n"};
+    for (const char* record : records) {
+        TempDir dir;
+        testing::StartedProgram run(dir.path(), shared);
+        const testing::Ending ending = run.wait();
+        EXPECT_EQ(ending.status, 0) << ending.err;
+        EXPECT_EQ(dir.read("latit_longit.txt"), record);
+    }
+    ::close(shared);
+}
+
+// Under an address-space limit the run ends with a diagnostic and status 12, never
+// with an exception escaping: try limits until memory runs out at some point.
+TEST(Faults, OutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit tried here";
+#else
+    int ran_out = 0;
+    for (long limit = 2 << 20; limit <= 16 << 20; limit += 256 << 10) {
+        TempDir dir;
+        fill(dir);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const struct rlimit address_space = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int err = ::open((dir / "stderr").c_str(), O_WRONLY | O_CREAT, 0600);
+            ::dup2(in, 0);
+            ::dup2(err, 1);
+            ::dup2(err, 2);
+            if (::chdir(dir.path().c_str()) != 0 || ::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(127);
+            ::execl(OZONE_SERIES_PROGRAM, "ozone_series", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string err = dir.read("stderr");
+        ASSERT_TRUE(WIFEXITED(status)) << limit << ": ended by signal " << WTERMSIG(status) << "\n" << err;
+        const int code = WEXITSTATUS(status);
+        ASSERT_TRUE(code == 12 || code == 127) << limit << ": status " << code << "\n" << err;  // 127: could not even start
+        if (err.find("out of memory") != std::string::npos) ++ran_out;
+    }
+    EXPECT_GT(ran_out, 0) << "no limit made the run itself run out of memory";
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The site list: columns, quoting, coordinates as the dialog reads them, and every
 // fault that must stop the run before anything is written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 
@@ -15,9 +17,11 @@ namespace {
 float typed_in_dialog(const std::string& typed) {
     testing::TempDir dir;
     dir.write("typed", typed + "\n");
-    InputFile input((dir / "typed").string(), "reading the site");
+    const int fd = ::open((dir / "typed").c_str(), O_RDONLY);
+    ConsoleInput input(fd, "typed", "reading the site");
     std::array<float, 1> value = {0.0f};
     read_free_form(input, value);
+    ::close(fd);
     return value[0];
 }
 

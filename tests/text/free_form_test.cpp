@@ -26,7 +26,7 @@ Outcome read_two(const std::string& input) {
     const int fd = ::open((dir / "in").c_str(), O_RDONLY);
     Outcome outcome;
     try {
-        InputFile file(fd, "standard input", "reading the site", 1024);
+        ConsoleInput file(fd, "standard input", "reading the site");
         read_free_form(file, outcome.values);
     } catch (const RunFailure& failure) {
         outcome.status = failure.status;

@@ -1,0 +1,63 @@
+// The console read as a stream of line contents, a byte at a time, so that a line
+// of any length is read in memory bounded by the longest value the caller keeps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/failure.h"
+
+namespace ozone {
+
+class ConsoleInput {
+public:
+    // Reads `fd` (not owned); `name` and `activity` go into diagnostics.
+    ConsoleInput(int fd, std::string name, std::string activity);
+    ~ConsoleInput();
+    ConsoleInput(const ConsoleInput&) = delete;
+    ConsoleInput& operator=(const ConsoleInput&) = delete;
+
+    // Starts the next line; false when the input has no byte left.
+    bool start_line();
+    // The next byte of the line's content (which ends at its first CR or LF), or -1
+    // at the end of the content.
+    int peek();
+    void advance();
+    // 1-based column of the byte peek() shows.
+    std::int64_t column() const { return column_; }
+    // Passes over the rest of the line and its line end.
+    void finish_line();
+
+    // The failure for `error` at `column` of the current line, which is shown around it.
+    [[noreturn]] void fail(std::int64_t column, FieldError error);
+    // The failure for input that ended early.
+    RunFailure ended() const;
+
+    // A regular file given as standard input is left just after the last line read
+    // (the one the reading stopped in included), so that the next program reading it
+    // starts on the next line. Input read ahead from a pipe or a terminal cannot be
+    // given back.
+    void give_back_unread();
+
+private:
+    bool fill();  // reads more bytes; false at the end of the input
+    void keep_shown(char byte);
+
+    int fd_;
+    std::string name_;
+    std::string activity_;
+    std::string buffer_;
+    std::size_t begin_ = 0;  // next unread byte of buffer_
+    std::size_t end_ = 0;    // end of the bytes read into buffer_
+    bool at_end_ = false;
+    bool content_ended_ = false;  // a CR or LF ended the line's content
+    bool line_ended_ = false;     // the LF (or the end of the input) was passed
+    long line_number_ = 0;
+    std::int64_t column_ = 1;
+    // The line as far as it was read, for diagnostics: its start, or once it grows
+    // long, only its last bytes (shown_first_column_ is the column of shown_[0]).
+    std::string shown_;
+    std::int64_t shown_first_column_ = 1;
+};
+
+}  // namespace ozone
