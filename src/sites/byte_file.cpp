@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "text/failure.h"
+#include "text/write_all.h"
 
 namespace ozone {
 
@@ -20,16 +21,7 @@ ByteFile::~ByteFile() {
 }
 
 void ByteFile::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());
-        if (wrote > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(wrote));
-        } else if (wrote < 0 && errno == EINTR) {
-            continue;
-        } else {
-            throw file_failure(shown_name_, "write", wrote < 0 ? errno : ENOSPC);
-        }
-    }
+    if (const int error = write_all(fd_, bytes); error != 0) throw file_failure(shown_name_, "write", error);
 }
 
 void ByteFile::close() {

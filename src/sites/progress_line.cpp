@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include "text/write_all.h"
+
 namespace ozone {
 namespace {
 
-void write_error(const std::string& text) { [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size()); }
+void write_error(const std::string& text) { write_all(STDERR_FILENO, text); }
 
 }  // namespace
 

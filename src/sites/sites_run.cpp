@@ -27,6 +27,7 @@
 #include "sites/site_series.h"
 #include "sites/termination_watch.h"
 #include "text/failure.h"
+#include "text/write_all.h"
 
 namespace ozone {
 namespace {
@@ -34,7 +35,7 @@ namespace {
 // Lines of the grid files are kept whole up to this length, as by the series program.
 constexpr std::size_t kept_line_length = 64 * 1024;
 
-void report(const std::string& message) { [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size()); }
+void report(const std::string& message) { write_all(STDERR_FILENO, message); }
 
 std::string read_whole(int fd, const std::string& name) {
     std::string text;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "text/failure.h"
+#include "text/write_all.h"
 
 namespace ozone {
 namespace {
@@ -49,7 +50,7 @@ void TerminationWatch::watch() {
     outputs_.discard();
     const std::string message = program_name() + ": stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) +
                                 "); no output written\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+    write_all(STDERR_FILENO, message);
     // End as the signal itself would: with its default action.
     ::signal(signal, SIG_DFL);
     sigset_t just_this;

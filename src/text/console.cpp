@@ -1,9 +1,11 @@
-// Console output, framed for a terminal or for a file or pipe.
+// Console output, framed for a terminal or for a file or pipe. Console messages are
+// not data: a closed or full standard output does not end the run, so the results
+// of the writes are not looked at.
 #include "text/console.h"
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "text/write_all.h"
 
 namespace ozone {
 
@@ -28,20 +30,6 @@ void Console::end_pending_line() {
     if (!line_break_pending_) return;
     line_break_pending_ = false;
     write_all(fd_, "\r\n");
-}
-
-// Console messages are not data: a closed or full standard output does not end the run.
-void Console::write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(wrote));
-        } else if (wrote < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;
-        }
-    }
 }
 
 }  // namespace ozone

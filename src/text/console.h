@@ -22,8 +22,6 @@ public:
     void end_pending_line();
 
 private:
-    static void write_all(int fd, std::string_view bytes);
-
     int fd_;
     int err_fd_;
     bool is_terminal_;

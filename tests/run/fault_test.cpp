@@ -248,6 +248,17 @@ private:
     int fd_ = -1;
 };
 
+// A run that waits on its FIFO grid file, its site given and its input closed.
+struct HeldRun {
+    HeldRun(const TempDir& dir, const char* held_name) : held(dir, held_name), run(dir.path()) {
+        held.open();
+        run.write_input(site_input);
+        run.close_input();
+    }
+    HeldGridFile held;  // made first: the FIFO stands before the run starts
+    testing::StartedProgram run;
+};
+
 // A run stopped by a termination signal ends as that signal ends a process, and
 // leaves each output with its old content or a start of its new lines, never a mix.
 TEST(Faults, TerminationSignalsLeaveNoMixedSeries) {
@@ -258,15 +269,11 @@ TEST(Faults, TerminationSignalsLeaveNoMixedSeries) {
             TempDir dir;
             fill(dir);
             dir.write("timeseries.txt", long_old_series);
-            HeldGridFile held(dir, in_append ? "omi_new.txt" : "kavrin4_new.txt");
-            testing::StartedProgram run(dir.path());
-            held.open();
-            run.write_input(site_input);
-            run.close_input();
-            ASSERT_TRUE(run.wait_for_output("Wait - program is running")) << label;
-            if (in_append) held.write_days(0, 10);  // returns once the append has begun
-            run.signal(signal);
-            const testing::Ending ending = run.wait();
+            HeldRun held_run(dir, in_append ? "omi_new.txt" : "kavrin4_new.txt");
+            ASSERT_TRUE(held_run.run.wait_for_output("Wait - program is running")) << label;
+            if (in_append) held_run.held.write_days(0, 10);  // returns once the append has begun
+            held_run.run.signal(signal);
+            const testing::Ending ending = held_run.run.wait();
             EXPECT_FALSE(ending.exited) << label << ": status " << ending.status << " " << ending.err;
             EXPECT_EQ(ending.signal, signal) << label;
             EXPECT_EQ(dir.read("latit_longit.txt"), site_record) << label;
@@ -315,20 +322,16 @@ TEST(Faults, LockedOutputFiles) {
 TEST(Faults, ConcurrentRunsGiveOneSeriesAndOneFailure) {
     TempDir dir;
     fill(dir);
-    HeldGridFile held(dir, "kavrin4_new.txt");
-    testing::StartedProgram first(dir.path());
-    held.open();
-    first.write_input(site_input);
-    first.close_input();
-    ASSERT_TRUE(first.wait_for_output("Wait - program is running"));  // its site record is written and locked
+    HeldRun first(dir, "kavrin4_new.txt");
+    ASSERT_TRUE(first.run.wait_for_output("Wait - program is running"));  // its site record is written and locked
 
     const auto second = run_program(dir.path(), "45.0 10.0\n");
     EXPECT_EQ(second.status, 12);
     EXPECT_NE(second.err.find("cannot write latit_longit.txt: another program holds a lock on it"), std::string::npos) << second.err;
 
-    held.write_days(0, held.days());
-    held.close();
-    const testing::Ending ending = first.wait();
+    first.held.write_days(0, first.held.days());
+    first.held.close();
+    const testing::Ending ending = first.run.wait();
     EXPECT_EQ(ending.status, 0) << ending.err;
     EXPECT_EQ(dir.read("latit_longit.txt"), site_record);
     EXPECT_TRUE(dir.read("timeseries.txt") == complete_series());
@@ -369,16 +372,12 @@ TEST(Faults, OddThingsUnderTheOutputNames) {
 TEST(Faults, SeriesShortenedByAnotherProgram) {
     TempDir dir;
     fill(dir);
-    HeldGridFile held(dir, "omi_new.txt");
-    testing::StartedProgram run(dir.path());
-    held.open();
-    run.write_input(site_input);
-    run.close_input();
-    held.write_days(0, 10);
+    HeldRun held_run(dir, "omi_new.txt");
+    held_run.held.write_days(0, 10);
     std::filesystem::resize_file(dir / "timeseries.txt", 0);
-    held.write_days(10, held.days() - 10);
-    held.close();
-    const testing::Ending ending = run.wait();
+    held_run.held.write_days(10, held_run.held.days() - 10);
+    held_run.held.close();
+    const testing::Ending ending = held_run.run.wait();
     EXPECT_EQ(ending.status, 12);
     EXPECT_NE(ending.err.find("cannot write timeseries.txt: another program shortened it"), std::string::npos) << ending.err;
     EXPECT_EQ(std::filesystem::file_size(dir / "timeseries.txt"), 0u);

@@ -1,0 +1,12 @@
+// Writing every byte to a descriptor, whatever the system takes at a time.
+#pragma once
+
+#include <string_view>
+
+namespace ozone {
+
+// 0 when every byte was written, else the error number (ENOSPC when the system took
+// nothing and gave no reason).
+int write_all(int fd, std::string_view bytes);
+
+}  // namespace ozone
