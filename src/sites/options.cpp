@@ -99,6 +99,7 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv}) {
         if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};
     }
+    if (options.netcdf && options.csv && *options.netcdf == *options.csv) throw UsageError{"--netcdf and --csv name the same file"};
     if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
     return options;
 }

@@ -61,6 +61,7 @@ TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
         {"sites.csv", "--csv", "x.csv", "-j2x"},
         {"sites.csv", "--csv", "x.csv", "--quiet=yes"},
         {"sites.csv", "--text", ""},
+        {"sites.csv", "--csv", "x", "--netcdf", "x"},
     };
     for (const auto& arguments : cases) {
         TempDir dir;
