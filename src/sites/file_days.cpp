@@ -33,11 +33,19 @@ void read_file_days(InputFile& file, std::size_t file_size, FileRole role, const
     // Records as real files hold them: 263 columns and CR LF.
     days.reserve(file_size / (grid_rows * (grid_record_width + 2)) + 1);
     GridDayReader reader(file, points.points());
+    // Where each wanted grid position's value goes within a tile, looked up once.
+    std::vector<std::uint32_t> tile_place(grid_points, 0);
+    for (std::size_t p = 0; p < points.points().size(); ++p) {
+        const GridPoint point = points.points()[p];
+        tile_place[static_cast<std::size_t>(grid_position(point.row, point.col))] = static_cast<std::uint32_t>(p * FileDays::tile_days);
+    }
     GridDate date;
     for (;;) {
         days.start_day();
         // Raw values are three-column integers, -99 to 999.
-        const auto store = [&](int position, std::int32_t raw) { days.set_value(points.index_at(position), static_cast<std::int16_t>(raw)); };
+        const auto store = [&](int position, std::int32_t raw) {
+            days.set_value_at(tile_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
+        };
         if (!reader.read_values(date, store)) return;
         if (!is_valid_month(date.month)) {
             warnings.push_back(skipped_day_warning(file.name(), date, skip_reason::no_valid_month));

@@ -46,6 +46,8 @@ public:
     // date, which keeps it. Values of a day that is not kept are overwritten by the next.
     void start_day();
     void set_value(std::size_t point, std::int16_t raw) { next_day_[point * tile_days] = raw; }
+    // The same by the place of the point's value within a tile (point * tile_days).
+    void set_value_at(std::size_t tile_place, std::int16_t raw) { next_day_[tile_place] = raw; }
     void keep_day(const StoredDayDate& date) { dates_.push_back(date); }
 
     std::size_t size() const { return dates_.size(); }

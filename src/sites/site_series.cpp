@@ -4,7 +4,9 @@
 namespace ozone {
 
 SiteSeriesBuilder::SiteSeriesBuilder(const SitePoints& points, const GridFileDays& days)
-    : points_(points), days_(days), tables_(std::make_unique<DayTables>()) {}
+    : points_(points), days_(days), tables_(std::make_unique<DayTables>()) {
+    init_tables(*tables_);
+}
 
 void SiteSeriesBuilder::load(const FileDays& days, const SiteEstimator& site, SourceTables& tables) const {
     // In file order, so that a later day of the same date overwrites an earlier one.

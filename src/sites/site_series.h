@@ -72,7 +72,8 @@ void SiteSeriesBuilder::build(const ListedSite& site, Take take) {
     site_point_index_.clear();
     for (const GridPoint point : estimator.points_used()) site_point_index_.push_back(points_.index_of(point));
 
-    init_tables(*tables_);
+    // The tables were filled with the markers once: every site writes the same slots,
+    // those of the stored days, in the same order, so nothing of the site before stays.
     load(days_.model, estimator, tables_->model);
     load(days_.first_satellite, estimator, tables_->sat);
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) { take(merged_row(*tables_, year, month, day)); });
