@@ -28,10 +28,10 @@ void FileDays::reserve(std::size_t days) {
     values_.reserve((days / tile_days + 1) * tile_days * point_count_);
 }
 
-void read_file_days(InputFile& file, std::size_t file_size, FileRole role, const SitePoints& points, bool dated_outputs,
-                    FileDays& days, std::vector<std::string>& warnings) {
+ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
+                       FileDays& days, std::vector<std::string>& warnings, std::uint64_t stop) {
     // Records as real files hold them: 263 columns and CR LF.
-    days.reserve(file_size / (grid_rows * (grid_record_width + 2)) + 1);
+    days.reserve(days.size() + size / (grid_rows * (grid_record_width + 2)) + 1);
     GridDayReader reader(file, points.points());
     // Where each wanted grid position's value goes within a tile, looked up once.
     std::vector<std::uint32_t> tile_place(grid_points, 0);
@@ -41,12 +41,13 @@ void read_file_days(InputFile& file, std::size_t file_size, FileRole role, const
     }
     GridDate date;
     for (;;) {
+        if (file.bytes_passed() == stop && file.at_line_start()) return ReadEnd::at_stop;
         days.start_day();
         // Raw values are three-column integers, -99 to 999.
         const auto store = [&](int position, std::int32_t raw) {
             days.set_value_at(tile_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
         };
-        if (!reader.read_values(date, store)) return;
+        if (!reader.read_values(date, store)) return ReadEnd::end_of_file;
         if (!is_valid_month(date.month)) {
             warnings.push_back(skipped_day_warning(file.name(), date, skip_reason::no_valid_month));
             continue;

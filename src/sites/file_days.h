@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -82,12 +83,21 @@ enum class FileRole {
 // end of the span in which every fourth year is a leap year.
 inline constexpr std::int32_t last_dated_day_index = day_index(2099, julianday(2099, 12, 31));
 
-// Reads every grid day of `file` into `days`, converting only the points of `points`.
-// Days that cannot be placed are skipped, each with a warning added to `warnings`;
-// with `dated_outputs`, appended days beyond the dated span get a warning too (they
-// stay in the text series). Throws RunFailure as the series program does.
-// `file_size` (bytes, 0 when unknown) sizes the store.
-void read_file_days(InputFile& file, std::size_t file_size, FileRole role, const SitePoints& points, bool dated_outputs,
-                    FileDays& days, std::vector<std::string>& warnings);
+// How read_file_days ended.
+enum class ReadEnd {
+    end_of_file,
+    at_stop,  // exactly `stop` bytes in, at the end of a day
+};
+
+// Reads the grid days of `file` into `days`, converting only the points of `points`,
+// until the end of the file, or until exactly `stop` bytes have been read at the end
+// of a day (then the same call with no stop goes on from there). Days that cannot be
+// placed are skipped, each with a warning added to `warnings`; with
+// `dated_outputs`, appended days beyond the dated span get a warning too (they stay
+// in the text series). Throws RunFailure as the series program does. `size` (bytes,
+// 0 when unknown) is what the store is sized for.
+ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
+                       FileDays& days, std::vector<std::string>& warnings,
+                       std::uint64_t stop = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace ozone

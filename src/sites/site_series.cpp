@@ -8,10 +8,10 @@ SiteSeriesBuilder::SiteSeriesBuilder(const SitePoints& points, const GridFileDay
     init_tables(*tables_);
 }
 
-void SiteSeriesBuilder::load(const FileDays& days, const SiteEstimator& site, SourceTables& tables) const {
+void SiteSeriesBuilder::load(const FileParts& parts, const SiteEstimator& site, SourceTables& tables) const {
     // In file order, so that a later day of the same date overwrites an earlier one.
-    for_each_site_day(days, site, [&](std::size_t row, const SiteDay& day) {
-        const auto slot = static_cast<std::size_t>(days.date(row).index - 1);
+    for_each_site_day(parts, site, [&](const SiteDay& day, std::int32_t index) {
+        const auto slot = static_cast<std::size_t>(index - 1);
         tables.inter[slot] = day.estimate;
         tables.grid[slot] = day.nearest_raw;
     });

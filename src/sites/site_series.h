@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "series/series_file.h"
-#include "sites/file_days.h"
+#include "sites/file_halves.h"
 #include "sites/site_list.h"
 
 namespace ozone {
 
 // The days of the three grid files at the points the sites need.
 struct GridFileDays {
-    FileDays model;
-    FileDays first_satellite;
-    FileDays second_satellite;
+    FileParts model;
+    FileParts first_satellite;
+    FileParts second_satellite;
 };
 
 // The rows of a site's series, as the series program writes them: the merged days
@@ -31,10 +31,15 @@ public:
     void build(const ListedSite& site, Take take);
 
 private:
-    // Calls take(row, day) with the site's values of every stored day of `days`, in order.
+    // Calls take(day, day index) with the site's values of every stored day of
+    // `days`, or of all `parts` of a file, in file order.
     template <typename Take>
     void for_each_site_day(const FileDays& days, const SiteEstimator& site, Take take) const;
-    void load(const FileDays& days, const SiteEstimator& site, SourceTables& tables) const;
+    template <typename Take>
+    void for_each_site_day(const FileParts& parts, const SiteEstimator& site, Take take) const {
+        for (const FileDays& days : parts) for_each_site_day(days, site, take);
+    }
+    void load(const FileParts& parts, const SiteEstimator& site, SourceTables& tables) const;
 
     const SitePoints& points_;
     const GridFileDays& days_;
@@ -61,7 +66,7 @@ void SiteSeriesBuilder::for_each_site_day(const FileDays& days, const SiteEstima
             const StoredDayDate& date = days.date(first + r);
             const float estimate = site.estimate_with([&](std::size_t i) { return ozone_real(values[i][r]); });
             // The nearest point comes first among the points used.
-            take(first + r, SiteDay{date.date, date.jul, estimate, values[0][r]});
+            take(SiteDay{date.date, date.jul, estimate, values[0][r]}, date.index);
         }
     }
 }
@@ -77,7 +82,7 @@ void SiteSeriesBuilder::build(const ListedSite& site, Take take) {
     load(days_.model, estimator, tables_->model);
     load(days_.first_satellite, estimator, tables_->sat);
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) { take(merged_row(*tables_, year, month, day)); });
-    for_each_site_day(days_.second_satellite, estimator, [&](std::size_t, const SiteDay& day) { take(late_satellite_row(day)); });
+    for_each_site_day(days_.second_satellite, estimator, [&](const SiteDay& day, std::int32_t) { take(late_satellite_row(day)); });
 }
 
 }  // namespace ozone

@@ -32,8 +32,8 @@
 namespace ozone {
 namespace {
 
-// Lines of the grid files are kept whole up to this length, as by the series program.
-constexpr std::size_t kept_line_length = 64 * 1024;
+// A file at least this large is read in two halves at the same time.
+constexpr off_t split_size = 16 << 20;
 
 void report(const std::string& message) { write_all(STDERR_FILENO, message); }
 
@@ -78,13 +78,36 @@ struct GridFile {
     std::string path;
     int fd = -1;
     off_t size = 0;
+    int second_half_fd = -1;  // at second_half_start, when the file is read in two halves
+    off_t second_half_start = 0;
 
     ~GridFile() {
         if (fd >= 0) ::close(fd);
+        if (second_half_fd >= 0) ::close(second_half_fd);
     }
     bool present() const { return fd >= 0; }
-    off_t bytes_read() const { return present() ? std::max<off_t>(0, ::lseek(fd, 0, SEEK_CUR)) : 0; }
+    off_t bytes_read() const {
+        if (!present()) return 0;
+        const off_t first = std::max<off_t>(0, ::lseek(fd, 0, SEEK_CUR));
+        if (second_half_fd < 0) return first;
+        return std::min(first, second_half_start) + std::max<off_t>(0, ::lseek(second_half_fd, 0, SEEK_CUR) - second_half_start);
+    }
 };
+
+// Opens a descriptor for the second half of a large regular file.
+void prepare_halves(GridFile& file) {
+    if (file.size < split_size) return;
+    const off_t start = second_half_start(file.fd, file.size);
+    if (start == 0) return;
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::lseek(fd, start, SEEK_SET) != start) {
+        ::close(fd);
+        return;
+    }
+    file.second_half_fd = fd;
+    file.second_half_start = start;
+}
 
 void open_grid_file(GridFile& file, const std::string& folder) {
     file.path = folder == "." ? file.file_name : folder + "/" + file.file_name;
@@ -95,7 +118,10 @@ void open_grid_file(GridFile& file, const std::string& folder) {
         return;
     }
     struct stat info;
-    if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) file.size = info.st_size;
+    if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        file.size = info.st_size;
+        prepare_halves(file);
+    }
 }
 
 std::string utc_now() {
@@ -157,9 +183,8 @@ private:
         std::vector<GridPoint> used;
         for (const ListedSite& site : sites_) used.insert(used.end(), site.estimator.points_used().begin(), site.estimator.points_used().end());
         points_ = std::make_unique<SitePoints>(used);
-        const std::size_t point_count = points_->points().size();
-        days_ = std::make_unique<GridFileDays>(GridFileDays{FileDays(point_count), FileDays(point_count), FileDays(point_count)});
-        std::array<FileDays*, 3> targets = {&days_->model, &days_->first_satellite, &days_->second_satellite};
+        days_ = std::make_unique<GridFileDays>();
+        std::array<FileParts*, 3> targets = {&days_->model, &days_->first_satellite, &days_->second_satellite};
 
         struct Outcome {
             std::vector<std::string> warnings;
@@ -170,14 +195,15 @@ private:
         std::condition_variable finished;
         int running = 0;
         std::vector<std::thread> readers;
-        const bool dated_outputs = options_.netcdf || options_.csv;
         for (std::size_t i = 0; i < files_.size(); ++i) {
             if (!files_[i].present()) continue;
             ++running;
             readers.emplace_back([&, i] {
                 try {
-                    InputFile input(files_[i].fd, files_[i].path, files_[i].activity, kept_line_length);
-                    read_file_days(input, static_cast<std::size_t>(files_[i].size), files_[i].role, *points_, dated_outputs, *targets[i], outcomes[i].warnings);
+                    const GridFile& file = files_[i];
+                    const GridFileSource source{file.fd, file.path, file.activity, static_cast<std::size_t>(file.size), file.role,
+                                                file.second_half_fd, static_cast<std::size_t>(file.second_half_start)};
+                    read_grid_file(source, *points_, options_.netcdf || options_.csv, *targets[i], outcomes[i].warnings);
                 } catch (...) {
                     outcomes[i].failure = std::current_exception();
                 }
@@ -207,10 +233,11 @@ private:
 
     std::int32_t time_count() const {
         std::int32_t last = day_index(last_merged_year, julianday(last_merged_year, 12, 31));
-        const FileDays& appended = days_->second_satellite;
-        for (std::size_t row = 0; row < appended.size(); ++row) {
-            const std::int32_t index = appended.date(row).index;
-            if (index <= last_dated_day_index) last = std::max(last, index);
+        for (const FileDays& appended : days_->second_satellite) {
+            for (std::size_t row = 0; row < appended.size(); ++row) {
+                const std::int32_t index = appended.date(row).index;
+                if (index <= last_dated_day_index) last = std::max(last, index);
+            }
         }
         return last;
     }

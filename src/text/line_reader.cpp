@@ -33,6 +33,7 @@ bool LineReader::fill() {
         const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
+            bytes_read_ += static_cast<std::uint64_t>(got);
             return true;
         }
         if (got == 0) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -31,6 +32,10 @@ public:
     static constexpr std::size_t slack = 64;
 
     long line_number() const { return line_number_; }
+    // Bytes of the file passed so far (lines handed out, with their ends), counted
+    // from where the reading began; exact only at a line start (see at_line_start).
+    std::uint64_t bytes_passed() const { return bytes_read_ - (end_ - begin_); }
+    bool at_line_start() const { return !rest_of_line_pending_; }
     int error_number() const { return error_number_; }
 
 private:
@@ -46,6 +51,7 @@ private:
     bool rest_of_line_pending_ = false;
     long line_number_ = 0;
     int error_number_ = 0;
+    std::uint64_t bytes_read_ = 0;  // from the file descriptor, in all
 };
 
 }  // namespace ozone
