@@ -8,8 +8,6 @@
 namespace ozone {
 namespace {
 
-constexpr float data_threshold = 100.0f;
-constexpr std::int32_t data_threshold_grid = 100;
 
 constexpr std::array<const char*, 9> header_lines = {
     " DAILY TOTAL OZONE FOR THE PERIOD JAN,1 1950 - MAR, 20 2009",
@@ -24,23 +22,6 @@ constexpr std::array<const char*, 9> header_lines = {
 };
 
 }  // namespace
-
-SeriesRow merged_row(const DayTables& tables, std::int32_t year, std::int32_t month, std::int32_t day) {
-    const std::int32_t jul = julianday(year, month, day);
-    const auto slot = static_cast<std::size_t>(day_index(year, jul) - 1);
-    const float sat_inter = tables.sat.inter[slot];
-    const std::int32_t sat_grid = tables.sat.grid[slot];
-    // The two columns are chosen independently; exactly 100 is not data.
-    const bool sat_inter_is_data = sat_inter > data_threshold;
-    const bool sat_grid_is_data = sat_grid > data_threshold_grid;
-    return {year,
-            month,
-            day,
-            jul,
-            sat_inter_is_data ? sat_inter : tables.model.inter[slot],
-            sat_grid_is_data ? sat_grid : tables.model.grid[slot],
-            (sat_inter_is_data || sat_grid_is_data) ? 1 : 0};
-}
 
 void write_series_row(OutputFile& series, const SeriesRow& row) {
     const std::array<FieldValue, 7> fields = {row.year, row.month, row.day, row.jul, row.o3_inter, row.o3_grid, row.index};

@@ -8,12 +8,6 @@
 
 namespace ozone {
 
-std::optional<std::int32_t> dated_index(const SeriesRow& row) {
-    const std::int32_t index = day_index(row.year, row.jul);
-    if (index < 1 || index > last_dated_day_index) return std::nullopt;
-    return index;
-}
-
 IsoDates::IsoDates(std::int32_t last_index) {
     text_.reserve(static_cast<std::size_t>(last_index) * date_length + 1);
     for (std::int32_t year = 1950;; ++year) {
@@ -33,15 +27,6 @@ void DatedValues::reset(std::int32_t time_count) {
     o3_inter.assign(count, fill_o3_inter);
     o3_grid.assign(count, fill_o3_grid);
     source.assign(count, fill_source);
-}
-
-void DatedValues::place(const SeriesRow& row) {
-    const std::optional<std::int32_t> index = dated_index(row);
-    if (!index || static_cast<std::size_t>(*index) > source.size()) return;
-    const auto at = static_cast<std::size_t>(*index - 1);
-    o3_inter[at] = is_missing_ozone(row.o3_inter) ? fill_o3_inter : row.o3_inter;
-    o3_grid[at] = is_missing_ozone(row.o3_grid) ? fill_o3_grid : static_cast<std::int16_t>(row.o3_grid);
-    source[at] = static_cast<std::int8_t>(row.index);
 }
 
 }  // namespace ozone

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "series/calendar.h"
 #include "series/series_file.h"
+#include "sites/file_days.h"
 
 namespace ozone {
 
@@ -18,7 +20,11 @@ inline bool is_missing_ozone(std::int32_t value) { return value < 100; }
 
 // The day index a row stands on, or nothing for a row beyond 1950-01-01 to
 // 2099-12-31. April 31 stands on May 1, as in the day tables.
-std::optional<std::int32_t> dated_index(const SeriesRow& row);
+inline std::optional<std::int32_t> dated_index(const SeriesRow& row) {
+    const std::int32_t index = day_index(row.year, row.jul);
+    if (index < 1 || index > last_dated_day_index) return std::nullopt;
+    return index;
+}
 
 // ISO dates ("1950-01-01") of the day indices 1 to `last_index`.
 class IsoDates {
@@ -46,8 +52,16 @@ struct DatedValues {
 
     // Every date of the time axis, 1 to `time_count`, to the fill values.
     void reset(std::int32_t time_count);
-    // Puts a row on its date, when the time axis has it.
-    void place(const SeriesRow& row);
+    // Puts a row on its date, when the time axis has it. Inline: every row of every
+    // site passes through it.
+    void place(const SeriesRow& row) {
+        const std::optional<std::int32_t> index = dated_index(row);
+        if (!index || static_cast<std::size_t>(*index) > source.size()) return;
+        const auto at = static_cast<std::size_t>(*index - 1);
+        o3_inter[at] = is_missing_ozone(row.o3_inter) ? fill_o3_inter : row.o3_inter;
+        o3_grid[at] = is_missing_ozone(row.o3_grid) ? fill_o3_grid : static_cast<std::int16_t>(row.o3_grid);
+        source[at] = static_cast<std::int8_t>(row.index);
+    }
 };
 
 }  // namespace ozone
