@@ -45,7 +45,7 @@ ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const S
         days.start_day();
         // Raw values are three-column integers, -99 to 999.
         const auto store = [&](int position, std::int32_t raw) {
-            days.set_value_at(tile_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
+            days.set_value(tile_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
         };
         if (!reader.read_values(date, store)) return ReadEnd::end_of_file;
         if (!is_valid_month(date.month)) {

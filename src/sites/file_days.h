@@ -19,9 +19,10 @@ public:
     explicit SitePoints(std::span<const GridPoint> points_used);
 
     std::span<const GridPoint> points() const { return points_; }
-    // The dense number of a point of the union, by the point or by its grid position.
-    std::size_t index_of(GridPoint point) const { return index_at(grid_position(point.row, point.col)); }
-    std::size_t index_at(int position) const { return static_cast<std::size_t>(index_[static_cast<std::size_t>(position)]); }
+    // The dense number of a point of the union.
+    std::size_t index_of(GridPoint point) const {
+        return static_cast<std::size_t>(index_[static_cast<std::size_t>(grid_position(point.row, point.col))]);
+    }
 
 private:
     std::vector<GridPoint> points_;
@@ -46,9 +47,8 @@ public:
     // A day is stored while it is read: its values first, point by point, then its
     // date, which keeps it. Values of a day that is not kept are overwritten by the next.
     void start_day();
-    void set_value(std::size_t point, std::int16_t raw) { next_day_[point * tile_days] = raw; }
-    // The same by the place of the point's value within a tile (point * tile_days).
-    void set_value_at(std::size_t tile_place, std::int16_t raw) { next_day_[tile_place] = raw; }
+    // `tile_place` is the point's place within a tile: its dense number times tile_days.
+    void set_value(std::size_t tile_place, std::int16_t raw) { next_day_[tile_place] = raw; }
     void keep_day(const StoredDayDate& date) { dates_.push_back(date); }
 
     std::size_t size() const { return dates_.size(); }

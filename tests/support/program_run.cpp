@@ -87,25 +87,22 @@ ProgramResult run_program_with_stdin_closed(const std::filesystem::path& folder)
     return run_captured(folder, series_command, [] { ::close(0); });
 }
 
-ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments) {
+ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments,
+                          std::optional<std::string> input) {
     std::vector<std::string> command = {program};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return run_captured(folder, command, [] {
-        const int in = ::open("/dev/null", O_RDONLY);
+    TempDir stdin_dir;
+    const auto in_path = stdin_dir / "stdin";
+    if (input) write_file(in_path, *input);
+    return run_captured(folder, command, [&] {
+        const int in = ::open(input ? in_path.c_str() : "/dev/null", O_RDONLY);
         if (in < 0) ::_exit(127);
         ::dup2(in, 0);
     });
 }
 
 ProgramResult run_sites(const std::filesystem::path& folder, const std::vector<std::string>& arguments, std::optional<std::string> input) {
-    TempDir stdin_dir;
-    const auto in_path = stdin_dir / "stdin";
-    if (input) write_file(in_path, *input);
-    return run_captured(folder, sites_command(arguments), [&] {
-        const int in = ::open(input ? in_path.c_str() : "/dev/null", O_RDONLY);
-        if (in < 0) ::_exit(127);
-        ::dup2(in, 0);
-    });
+    return run_command(folder, OZONE_SITES_PROGRAM, arguments, std::move(input));
 }
 
 namespace {

@@ -25,8 +25,9 @@ ProgramResult run_program_with_stdin_closed(const std::filesystem::path& folder)
 // Runs it on a pseudo-terminal; returns everything the terminal showed.
 ProgramResult run_program_on_terminal(const std::filesystem::path& folder, const std::string& typed);
 
-// `program` with `arguments`, standard input /dev/null.
-ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments);
+// `program` with `arguments`, standard input `input` or /dev/null.
+ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments,
+                          std::optional<std::string> input = std::nullopt);
 
 // The many-sites command with `arguments`, standard input `input` or /dev/null.
 ProgramResult run_sites(const std::filesystem::path& folder, const std::vector<std::string>& arguments,
