@@ -1,6 +1,7 @@
 // Reading grid days record by record through the record layer.
 #include "grid/grid_day.h"
 
+#include "io/record_file.h"
 #include "text/record.h"
 
 namespace ozone {
@@ -47,7 +48,7 @@ GridDayReader::Record GridDayReader::next_record(const char*& plain) {
         plain = line->data();
         return Record::plain;
     }
-    parse_record(file_, *line, layouts::grid_record, fields_);
+    parse_record(file_.position(*line), layouts::grid_record, fields_);
     return Record::parsed;
 }
 

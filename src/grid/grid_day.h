@@ -9,7 +9,7 @@
 #include "grid/grid.h"
 #include "grid/grid_record_scan.h"
 #include "text/layout.h"
-#include "text/text_file.h"
+#include "io/text_file.h"
 
 namespace ozone {
 

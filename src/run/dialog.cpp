@@ -4,7 +4,7 @@
 #include <array>
 
 #include "text/free_form.h"
-#include "text/record.h"
+#include "io/record_file.h"
 
 namespace ozone {
 

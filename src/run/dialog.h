@@ -1,9 +1,9 @@
 // The console dialog: banner, prompt, the site as typed, and the site record.
 #pragma once
 
-#include "text/console.h"
-#include "text/console_input.h"
-#include "text/text_file.h"
+#include "io/console.h"
+#include "io/console_input.h"
+#include "io/text_file.h"
 
 namespace ozone {
 

@@ -9,8 +9,8 @@
 #include "run/dialog.h"
 #include "run/phases.h"
 #include "run/run_files.h"
-#include "text/record.h"
-#include "text/standard_streams.h"
+#include "io/record_file.h"
+#include "io/standard_streams.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "run/dialog.h"
 #include "run/run_files.h"
-#include "text/console.h"
+#include "io/console.h"
 
 namespace ozone {
 

@@ -1,7 +1,7 @@
 // The five files of a run, opened in their fixed order and closed together.
 #pragma once
 
-#include "text/text_file.h"
+#include "io/text_file.h"
 
 namespace ozone {
 

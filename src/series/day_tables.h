@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 
-#include "grid/bilin.h"
+#include "grid/site_estimator.h"
 #include "grid/grid.h"
 #include "grid/grid_day.h"
-#include "text/console.h"
-#include "text/text_file.h"
+#include "io/console.h"
+#include "io/text_file.h"
 
 namespace ozone {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "text/record.h"
+#include "io/record_file.h"
 
 namespace ozone {
 namespace {

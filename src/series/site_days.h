@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "grid/bilin.h"
+#include "grid/site_estimator.h"
 #include "grid/grid_day.h"
 #include "series/calendar.h"
-#include "text/console.h"
-#include "text/text_file.h"
+#include "io/console.h"
+#include "io/text_file.h"
 
 namespace ozone {
 

@@ -4,7 +4,7 @@
 
 #include "sites/sites_run.h"
 #include "text/failure.h"
-#include "text/standard_streams.h"
+#include "io/standard_streams.h"
 
 int main(int argc, char** argv) {
     ozone::set_program_name("ozone_sites");

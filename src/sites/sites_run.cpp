@@ -17,17 +17,17 @@
 #include <stdexcept>
 #include <thread>
 
-#include "sites/byte_file.h"
-#include "sites/csv_table.h"
-#include "sites/netcdf_loader.h"
+#include "io/byte_file.h"
+#include "sites/write/csv_output.h"
+#include "sites/write/netcdf_loader.h"
 #include "sites/options.h"
-#include "sites/ordered_work.h"
-#include "sites/pending_outputs.h"
-#include "sites/progress_line.h"
-#include "sites/site_series.h"
-#include "sites/termination_watch.h"
+#include "sites/build/ordered_work.h"
+#include "sites/write/pending_outputs.h"
+#include "io/progress_line.h"
+#include "sites/build/site_series_builder.h"
+#include "io/termination_watch.h"
 #include "text/failure.h"
-#include "text/write_all.h"
+#include "io/write_all.h"
 
 namespace ozone {
 namespace {
@@ -325,7 +325,10 @@ private:
     const std::vector<std::string>& arguments_;
     ProgressLine progress_;
     PendingOutputs outputs_;
-    TerminationWatch watch_{outputs_};
+    TerminationWatch watch_{[this] {
+        outputs_.discard();
+        return std::string("no output written");
+    }};
     std::vector<ListedSite> sites_;
     std::array<GridFile, 3> files_{{{"kavrin4_new.txt", "loading the model file", FileRole::day_tables},
                                     {"niwa_new.txt", "loading the first satellite file", FileRole::day_tables},

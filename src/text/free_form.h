@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "text/console_input.h"
+#include "io/console_input.h"
 
 namespace ozone {
 

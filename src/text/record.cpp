@@ -1,4 +1,4 @@
-// Writing and reading fixed-column records by their layouts.
+// Fixed-column records by their layouts: formatting and parsing.
 #include "text/record.h"
 
 #include <cassert>
@@ -29,11 +29,8 @@ std::string format_record(Layout layout, std::span<const FieldValue> values) {
     return line;
 }
 
-void write_record(OutputFile& file, Layout layout, std::span<const FieldValue> values) {
-    file.write_line(format_record(layout, values));
-}
-
-void parse_record(const InputFile& file, std::string_view line, Layout layout, std::span<FieldValue> values) {
+void parse_record(const TextPosition& where, Layout layout, std::span<FieldValue> values) {
+    const std::string_view line = where.line;
     assert(values.size() == field_count(layout));
     std::size_t column = 0;
     std::size_t value = 0;
@@ -53,26 +50,11 @@ void parse_record(const InputFile& file, std::string_view line, Layout layout, s
                 problem = read.problem;
             }
             if (problem.error != FieldError::none) {
-                throw field_failure(file.position(line), static_cast<int>(column) + problem.offset + 1, problem.error);
+                throw field_failure(where, static_cast<int>(column) + problem.offset + 1, problem.error);
             }
         }
         column += width;
     }
 }
-
-bool read_record(InputFile& file, Layout layout, std::span<FieldValue> values) {
-    const std::optional<std::string_view> line = file.next_line();
-    if (!line) return false;
-    parse_record(file, *line, layout, values);
-    return true;
-}
-
-void write_text_line(OutputFile& file, std::string_view text) {
-    std::string line = " ";
-    line.append(text);
-    file.write_line(line);
-}
-
-void write_text_line(Console& console, std::string_view text) { console.show_line(text); }
 
 }  // namespace ozone

@@ -1,13 +1,12 @@
-// Fixed-column records and plain text lines, written and read through the text files.
+// Fixed-column records: a line's text from its fields, and its fields from its text.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "text/console.h"
+#include "text/failure.h"
 #include "text/layout.h"
-#include "text/text_file.h"
 
 namespace ozone {
 
@@ -15,18 +14,10 @@ namespace ozone {
 // was written, ending at the rightmost column written.
 std::string format_record(Layout layout, std::span<const FieldValue> values);
 
-void write_record(OutputFile& file, Layout layout, std::span<const FieldValue> values);
-
-// Reads the next line into `values` (one per field item); false at end of file.
-// Columns past the end of the line read as blanks. An invalid character ends the
-// run with status 4, a value beyond single precision with status 8.
-bool read_record(InputFile& file, Layout layout, std::span<FieldValue> values);
-
-// Takes the fields of one line already read; throws as read_record does.
-void parse_record(const InputFile& file, std::string_view line, Layout layout, std::span<FieldValue> values);
-
-// A plain text line: to a file with one blank in front, to the console as it is.
-void write_text_line(OutputFile& file, std::string_view text);
-void write_text_line(Console& console, std::string_view text);
+// Takes the fields of the line `where.line` into `values` (one per field item).
+// Columns past the end of the line read as blanks. An invalid character throws
+// RunFailure with status 4, a value beyond single precision with status 8, both
+// placed at `where`.
+void parse_record(const TextPosition& where, Layout layout, std::span<FieldValue> values);
 
 }  // namespace ozone

@@ -8,6 +8,7 @@
 #include "grid/grid_record_scan.h"
 #include "support/grid_text.h"
 #include "support/temp_dir.h"
+#include "io/record_file.h"
 #include "text/record.h"
 
 namespace ozone {
@@ -127,7 +128,7 @@ TEST(PlainGridRecord, AcceptsOnlyWhatTheGeneralReaderReadsAlike) {
         if (!plain) continue;
         ++accepted;
         std::array<FieldValue, field_count(layouts::grid_record)> fields;
-        parse_record(file, std::string_view(line).substr(0, grid_record_width), layouts::grid_record, fields);
+        parse_record(file.position(std::string_view(line).substr(0, grid_record_width)), layouts::grid_record, fields);
         ASSERT_EQ(std::get<std::int32_t>(fields[0]), plain_integer(line.data() + year_offset, 4));
         ASSERT_EQ(std::get<std::int32_t>(fields[1]), plain_integer(line.data() + month_offset, 2));
         ASSERT_EQ(std::get<std::int32_t>(fields[2]), plain_integer(line.data() + day_offset, 2));

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "grid/bilin.h"
+#include "grid/site_estimator.h"
 
 namespace ozone {
 namespace {

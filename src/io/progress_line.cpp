@@ -1,0 +1,33 @@
+// Rewriting one terminal line in place.
+#include "io/progress_line.h"
+
+#include <unistd.h>
+
+#include "io/write_all.h"
+
+namespace ozone {
+namespace {
+
+void write_error(const std::string& text) { write_all(STDERR_FILENO, text); }
+
+}  // namespace
+
+ProgressLine::ProgressLine(bool wanted) : enabled_(wanted && ::isatty(STDERR_FILENO) == 1) {}
+
+void ProgressLine::show(const std::string& text, bool now) {
+    if (!enabled_) return;
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && shown_ && time - last_ < std::chrono::milliseconds(100)) return;
+    last_ = time;
+    shown_ = true;
+    // Carriage return, the text, then erase whatever a longer earlier text left.
+    write_error("\r" + text + "\x1b[K");
+}
+
+void ProgressLine::clear() {
+    if (!shown_) return;
+    shown_ = false;
+    write_error("\r\x1b[K");
+}
+
+}  // namespace ozone

@@ -1,0 +1,25 @@
+// Blocking and restoring the termination signals of the calling thread.
+#include "io/signal_block.h"
+
+#include <pthread.h>
+
+namespace ozone {
+
+sigset_t terminating_signal_set() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : terminating_signals) sigaddset(&signals, signal);
+    return signals;
+}
+
+TerminationSignalsHeld::TerminationSignalsHeld(bool wanted) : held_(wanted) {
+    if (!held_) return;
+    const sigset_t signals = terminating_signal_set();
+    pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() {
+    if (held_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+}  // namespace ozone

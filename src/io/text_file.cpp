@@ -1,0 +1,199 @@
+// Opening, reading, writing and cutting the program's files.
+#include "io/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "io/file_lock.h"
+#include "io/signal_block.h"
+
+namespace ozone {
+namespace {
+
+// Lines of the grid files are kept whole up to this length; only their first few
+// hundred columns are ever examined.
+constexpr std::size_t kept_line_length = 64 * 1024;
+constexpr std::size_t output_buffer_size = 64 * 1024;
+constexpr mode_t new_file_mode = 0666;
+
+// Opens with O_CREAT. Returns the descriptor, or -1 with `failure` set: thrown at
+// once when the file does not exist and cannot be created, kept for the first use
+// otherwise (a directory, a symbolic link loop, a file that cannot be opened).
+int open_or_create(const std::string& path, const std::string& name, int flags, std::optional<RunFailure>& failure, const char* action) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
+        if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
+        const int error = errno;
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) throw file_failure(name, "create", error);
+        failure = file_failure(name, action, error);
+        return -1;
+    }
+}
+
+std::optional<struct stat> status_of(int fd) {
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) return std::nullopt;
+    return info;
+}
+
+bool is_regular_file(int fd) {
+    const std::optional<struct stat> info = status_of(fd);
+    return info && S_ISREG(info->st_mode);
+}
+
+std::optional<FileIdentity> identity_of(int fd) {
+    const std::optional<struct stat> info = status_of(fd);
+    if (!info) return std::nullopt;
+    return FileIdentity{info->st_dev, info->st_ino};
+}
+
+}  // namespace
+
+InputFile::InputFile(std::string name, std::string activity)
+    : name_(std::move(name)), activity_(std::move(activity)) {
+    fd_ = open_or_create(name_, name_, O_RDONLY, open_failure_, "read");
+    owns_fd_ = fd_ >= 0;
+    if (fd_ >= 0) reader_.emplace(fd_, kept_line_length);
+}
+
+InputFile::InputFile(int fd, std::string name, std::string activity, std::size_t kept_length)
+    : name_(std::move(name)), activity_(std::move(activity)), fd_(fd) {
+    reader_.emplace(fd_, kept_length);
+}
+
+std::optional<FileIdentity> InputFile::identity() const { return identity_of(fd_); }
+
+InputFile::~InputFile() {
+    if (owns_fd_) ::close(fd_);
+}
+
+std::optional<std::string_view> InputFile::next_line() {
+    if (open_failure_) throw *open_failure_;
+    std::string_view content;
+    switch (reader_->next(content)) {
+        case LineReader::Result::line: return content;
+        case LineReader::Result::end: return std::nullopt;
+        case LineReader::Result::error: break;
+    }
+    fail_to_read();
+}
+
+std::string_view InputFile::window(std::size_t wanted) {
+    if (open_failure_) throw *open_failure_;
+    std::string_view bytes;
+    if (reader_->window(bytes, wanted) == LineReader::Result::error) fail_to_read();
+    return bytes;
+}
+
+void InputFile::fail_to_read() const { throw file_failure(name_, "read", reader_->error_number()); }
+
+TextPosition InputFile::position(std::string_view line) const {
+    return {name_, reader_ ? reader_->line_number() : 0, line, activity_};
+}
+
+OutputFile::OutputFile(std::string name) : OutputFile(name, name) {}
+
+OutputFile::OutputFile(const std::string& path, std::string shown_name) : name_(std::move(shown_name)) {
+    fd_ = open_or_create(path, name_, O_WRONLY, open_failure_, "write");
+    regular_ = is_regular_file(fd_);
+}
+
+std::optional<FileIdentity> OutputFile::identity() const { return identity_of(fd_); }
+
+void OutputFile::refuse_writing(RunFailure failure) {
+    if (!open_failure_) open_failure_ = std::move(failure);
+}
+
+OutputFile::~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::write_line(std::string_view content) {
+    if (open_failure_) throw *open_failure_;
+    received_lines_ = true;
+    pending_.append(content).append("\r\n");
+    if (pending_.size() >= output_buffer_size) flush();
+}
+
+void OutputFile::start_writing() {
+    if (regular_) {
+        // Another run of this program, or any other program, may be writing the file.
+        lock_for_writing(fd_, name_);
+        // The old content goes before the first new byte: the file never holds a mix.
+        while (::ftruncate(fd_, 0) != 0) {
+            if (errno != EINTR) throw file_failure(name_, "write", errno);
+        }
+    }
+    started_ = true;
+}
+
+void OutputFile::flush() {
+    if (pending_.empty()) return;
+    // A termination signal takes effect between writes only, when the file ends
+    // with a whole line.
+    const TerminationSignalsHeld held(regular_);
+    if (!started_) {
+        try {
+            start_writing();
+        } catch (const RunFailure&) {
+            // Nothing of this run goes into a file it could not take.
+            pending_.clear();
+            throw;
+        }
+    }
+    if (regular_) {
+        const std::optional<struct stat> info = status_of(fd_);
+        if (info && info->st_size < committed_) {
+            pending_.clear();
+            throw RunFailure{exit_status::file_failure,
+                             program_name() + ": cannot write " + name_ + ": another program shortened it during the run\n"};
+        }
+    }
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+        const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (wrote > 0) {
+            done += static_cast<std::size_t>(wrote);
+            continue;
+        }
+        if (wrote < 0 && errno == EINTR) continue;
+        const int error = wrote < 0 ? errno : ENOSPC;
+        // A reader would take a torn last line for a whole one: keep complete lines only.
+        const std::size_t last_line_end = pending_.rfind('\n', done == 0 ? 0 : done - 1);
+        const std::size_t complete = (done == 0 || last_line_end == std::string::npos) ? 0 : last_line_end + 1;
+        committed_ += static_cast<long long>(complete);
+        pending_.clear();
+        // The write's failure is the one to report, whatever the cut gives.
+        try {
+            cut_to(committed_);
+        } catch (const RunFailure&) {
+        }
+        throw file_failure(name_, "write", error);
+    }
+    committed_ += static_cast<long long>(done);
+    pending_.clear();
+}
+
+void OutputFile::close() {
+    if (fd_ < 0 || !received_lines_) return;
+    flush();
+    if (!started_) return;
+    const TerminationSignalsHeld held(regular_);
+    cut_to(committed_);
+}
+
+void OutputFile::cut_to(long long length) {
+    // Devices and pipes have no length to cut, and a cut never makes a file longer.
+    const std::optional<struct stat> info = status_of(fd_);
+    if (!info || !S_ISREG(info->st_mode) || info->st_size <= length) return;
+    while (::ftruncate(fd_, length) != 0) {
+        if (errno != EINTR) throw file_failure(name_, "write", errno);
+    }
+}
+
+}  // namespace ozone

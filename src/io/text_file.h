@@ -1,0 +1,107 @@
+// The program's files: input read line by line, output written line by line and
+// cut to this run's lines when closed. Failures to open show at first use.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/failure.h"
+#include "io/line_reader.h"
+
+namespace ozone {
+
+// Which file a descriptor reaches, whatever the name it was opened by.
+struct FileIdentity {
+    unsigned long long device;
+    unsigned long long inode;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+class InputFile {
+public:
+    // Opens `name` for reading, creating it empty when missing. A file that cannot
+    // be created throws at once; any other failure to open shows at the first read.
+    // `activity` says, in diagnostics, what the run is doing when it reads the file.
+    InputFile(std::string name, std::string activity);
+    // Reads an already open descriptor (not owned), such as standard input.
+    InputFile(int fd, std::string name, std::string activity, std::size_t kept_length);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The next line's content, or nothing at end of file. Throws RunFailure when
+    // the file cannot be read.
+    std::optional<std::string_view> next_line();
+
+    // Direct access to the unread bytes for fixed-length records (see LineReader):
+    // empty at end of file; throws RunFailure as next_line does.
+    std::string_view window(std::size_t wanted);
+    void consume_line(std::size_t length) { reader_->consume_line(length); }
+    // Bytes read past so far, and whether that is at the start of a line.
+    std::uint64_t bytes_passed() const { return reader_ ? reader_->bytes_passed() : 0; }
+    bool at_line_start() const { return !reader_ || reader_->at_line_start(); }
+
+    const std::string& name() const { return name_; }
+    std::optional<FileIdentity> identity() const;
+    // Where the line last returned stands, for diagnostics.
+    TextPosition position(std::string_view line) const;
+
+private:
+    [[noreturn]] void fail_to_read() const;
+
+    std::string name_;
+    std::string activity_;
+    int fd_ = -1;
+    bool owns_fd_ = false;
+    std::optional<RunFailure> open_failure_;
+    std::optional<LineReader> reader_;
+};
+
+class OutputFile {
+public:
+    // Opens `name` for writing, creating it when missing; the old content stays until
+    // the first lines are written. Then the file is locked (flock and a record lock)
+    // and emptied before the first byte goes in, so that it holds either its old
+    // content or a start of this run's lines, never a mix. Failure as for InputFile.
+    explicit OutputFile(std::string name);
+    // The same for the file at `path`, named `shown_name` in diagnostics.
+    OutputFile(const std::string& path, std::string shown_name);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Adds `content` and CR LF. Throws RunFailure on a write failure, after cutting
+    // the file back to its last complete line, and when the file is locked by
+    // another program or was shortened by one during the run.
+    void write_line(std::string_view content);
+    // Writes out every buffered line, with termination signals held back meanwhile
+    // (for a regular file), so that a signal ends the run at a line boundary; throws
+    // as write_line does.
+    void flush();
+    // Flushes and cuts the file to exactly the lines written by this run (when it got
+    // any). Called once at the end of the run, also after a failure; throws as flush.
+    void close();
+
+    const std::string& name() const { return name_; }
+    std::optional<FileIdentity> identity() const;
+    // The first write fails with `failure` instead (another of the run's names for
+    // the same file, say); the file stays as it is.
+    void refuse_writing(RunFailure failure);
+
+private:
+    void start_writing();
+    // Shortens the file to `length`; never lengthens it.
+    void cut_to(long long length);
+
+    std::string name_;
+    int fd_ = -1;
+    std::optional<RunFailure> open_failure_;
+    std::string pending_;            // complete lines not yet handed to the system
+    long long committed_ = 0;        // bytes the system has taken
+    bool received_lines_ = false;
+    bool started_ = false;  // locked and emptied
+    bool regular_ = false;
+};
+
+}  // namespace ozone

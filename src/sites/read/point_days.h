@@ -1,0 +1,103 @@
+// The days of one grid file, kept at just the grid points the sites need.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "grid/grid_day.h"
+#include "series/calendar.h"
+#include "io/text_file.h"
+
+namespace ozone {
+
+// The union of the grid points that a list of sites reads, numbered densely.
+class SitePoints {
+public:
+    explicit SitePoints(std::span<const GridPoint> points_used);
+
+    std::span<const GridPoint> points() const { return points_; }
+    // The dense number of a point of the union.
+    std::size_t index_of(GridPoint point) const {
+        return static_cast<std::size_t>(index_[static_cast<std::size_t>(grid_position(point.row, point.col))]);
+    }
+
+private:
+    std::vector<GridPoint> points_;
+    std::vector<std::int32_t> index_;  // by grid position; -1 outside the union
+};
+
+struct StoredDayDate {
+    GridDate date;
+    std::int32_t jul;
+    std::int32_t index;  // day index: 1 for 1950-01-01
+};
+
+// Grid days in file order: the date of each and its raw values at the points of a
+// SitePoints. Raw values are three-column integers, -99 to 999, so 16 bits hold them.
+class FileDays {
+public:
+    explicit FileDays(std::size_t point_count) : point_count_(point_count) {}
+
+    // Room for about `days` days, so that the store does not move as it grows.
+    void reserve(std::size_t days);
+
+    // A day is stored while it is read: its values first, point by point, then its
+    // date, which keeps it. Values of a day that is not kept are overwritten by the next.
+    void start_day();
+    // `tile_place` is the point's place within a tile: its dense number times tile_days.
+    void set_value(std::size_t tile_place, std::int16_t raw) { next_day_[tile_place] = raw; }
+    void keep_day(const StoredDayDate& date) { dates_.push_back(date); }
+
+    std::size_t size() const { return dates_.size(); }
+    const StoredDayDate& date(std::size_t row) const { return dates_[row]; }
+    std::int16_t raw(std::size_t row, std::size_t point) const { return values_[offset(row, point)]; }
+
+    // Tiles of 64 days, point by point within a tile: a site reads a few points over
+    // all days, the reader writes all points of one day, and both stay in cache.
+    static constexpr std::size_t tile_days = 64;
+    // The values of `point` from day `first_row` (a multiple of tile_days) to the end
+    // of its tile, one after another.
+    const std::int16_t* tile_values(std::size_t first_row, std::size_t point) const { return values_.data() + offset(first_row, point); }
+
+private:
+    std::size_t offset(std::size_t row, std::size_t point) const {
+        return (row / tile_days) * tile_days * point_count_ + point * tile_days + row % tile_days;
+    }
+
+    std::size_t point_count_;
+    std::vector<StoredDayDate> dates_;
+    std::vector<std::int16_t> values_;
+    std::int16_t* next_day_ = nullptr;  // the first point's value of the day being read
+};
+
+// What a file's days are used for, which decides the days that must be skipped.
+enum class FileRole {
+    day_tables,  // model and first satellite: stored by day index, 1950-01-01 to 2018-06-12
+    appended,    // second satellite: appended in file order, any year
+};
+
+// The last day index that a dated output (NetCDF, CSV) can hold: 2099-12-31, the
+// end of the span in which every fourth year is a leap year.
+inline constexpr std::int32_t last_dated_day_index = day_index(2099, julianday(2099, 12, 31));
+
+// How read_file_days ended.
+enum class ReadEnd {
+    end_of_file,
+    at_stop,  // exactly `stop` bytes in, at the end of a day
+};
+
+// Reads the grid days of `file` into `days`, converting only the points of `points`,
+// until the end of the file, or until exactly `stop` bytes have been read at the end
+// of a day (then the same call with no stop goes on from there). Days that cannot be
+// placed are skipped, each with a warning added to `warnings`; with
+// `dated_outputs`, appended days beyond the dated span get a warning too (they stay
+// in the text series). Throws RunFailure as the series program does. `size` (bytes,
+// 0 when unknown) is what the store is sized for.
+ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
+                       FileDays& days, std::vector<std::string>& warnings,
+                       std::uint64_t stop = std::numeric_limits<std::uint64_t>::max());
+
+}  // namespace ozone

@@ -1,0 +1,34 @@
+// CSV lines of a site's series.
+#include "sites/write/csv_output.h"
+
+#include "text/field_format.h"
+
+namespace ozone {
+
+std::string csv_name_field(std::string_view name) {
+    const bool needs_quotes = name.find_first_of(",\"\r\n") != std::string_view::npos || name.front() == ' ' || name.back() == ' ';
+    if (!needs_quotes) return std::string(name);
+    std::string field = "\"";
+    for (const char c : name) {
+        if (c == '"') field += '"';
+        field += c;
+    }
+    return field + '"';
+}
+
+void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates) {
+    const std::optional<std::int32_t> index = dated_index(row);
+    if (!index) return;
+    out.append(name_field).append(",").append(dates.of(*index)).append(",");
+    // The digits the text series prints, without its leading blanks.
+    if (!is_missing_ozone(row.o3_inter)) {
+        std::string number;
+        append_fixed_field(number, row.o3_inter, 5, 1);
+        out.append(number, number.find_first_not_of(' '));
+    }
+    out.append(",");
+    if (!is_missing_ozone(row.o3_grid)) out.append(std::to_string(row.o3_grid));
+    out.append(",").append(std::to_string(row.index)).append("\n");
+}
+
+}  // namespace ozone

@@ -1,0 +1,67 @@
+// A site's series by calendar date, for the outputs that hold one value per date.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "series/calendar.h"
+#include "series/series_file.h"
+#include "sites/read/point_days.h"
+
+namespace ozone {
+
+// The grid files mark a point without data by a value below 100, and the series by
+// the markers -99.9 and -99: dated outputs show all of them as missing.
+inline bool is_missing_ozone(float value) { return !(value >= 100.0f); }
+inline bool is_missing_ozone(std::int32_t value) { return value < 100; }
+
+// The day index a row stands on, or nothing for a row beyond 1950-01-01 to
+// 2099-12-31. April 31 stands on May 1, as in the day tables.
+inline std::optional<std::int32_t> dated_index(const SeriesRow& row) {
+    const std::int32_t index = day_index(row.year, row.jul);
+    if (index < 1 || index > last_dated_day_index) return std::nullopt;
+    return index;
+}
+
+// ISO dates ("1950-01-01") of the day indices 1 to `last_index`.
+class IsoDates {
+public:
+    explicit IsoDates(std::int32_t last_index);
+    std::string_view of(std::int32_t index) const {
+        return std::string_view(text_).substr(static_cast<std::size_t>(index - 1) * date_length, date_length);
+    }
+
+private:
+    static constexpr std::size_t date_length = 10;
+    std::string text_;
+};
+
+inline constexpr float fill_o3_inter = 9.96921e36f;   // the NetCDF default for float
+inline constexpr std::int16_t fill_o3_grid = -32767;  // ... for short
+inline constexpr std::int8_t fill_source = -127;      // ... for byte
+
+// The values of each date from day index 1 on; a date given by several rows takes
+// the last of them, and a date without row holds the fill values.
+struct DatedValues {
+    std::vector<float> o3_inter;
+    std::vector<std::int16_t> o3_grid;
+    std::vector<std::int8_t> source;
+
+    // Every date of the time axis, 1 to `time_count`, to the fill values.
+    void reset(std::int32_t time_count);
+    // Puts a row on its date, when the time axis has it. Inline: every row of every
+    // site passes through it.
+    void place(const SeriesRow& row) {
+        const std::optional<std::int32_t> index = dated_index(row);
+        if (!index || static_cast<std::size_t>(*index) > source.size()) return;
+        const auto at = static_cast<std::size_t>(*index - 1);
+        o3_inter[at] = is_missing_ozone(row.o3_inter) ? fill_o3_inter : row.o3_inter;
+        o3_grid[at] = is_missing_ozone(row.o3_grid) ? fill_o3_grid : static_cast<std::int16_t>(row.o3_grid);
+        source[at] = static_cast<std::int8_t>(row.index);
+    }
+};
+
+}  // namespace ozone

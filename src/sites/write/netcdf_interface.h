@@ -1,0 +1,60 @@
+// The NetCDF output as the command sees it. The NetCDF module implements it and is
+// loaded only when --netcdf is given, so that no other run pays for loading the
+// NetCDF library and all it links.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sites/write/dated_values.h"
+
+namespace ozone {
+
+struct NetcdfStation {
+    std::string name;
+    float lat;
+    float lon;
+};
+
+struct NetcdfDescription {
+    std::int32_t time_count;  // days from 1950-01-01 on
+    std::string history;      // the command line and the time of the run
+    std::string source;       // the grid files read
+};
+
+// One station's data chunks, already filtered as the file declares: byte shuffle,
+// then deflate. Made by any thread, so that compression runs in parallel.
+struct StationChunks {
+    std::vector<unsigned char> o3_inter;
+    std::vector<unsigned char> o3_grid;
+    std::vector<unsigned char> source;
+};
+
+// A file being written: the coordinates are in at creation, each station's chunks
+// follow. Failures throw std::runtime_error with the reason.
+class NetcdfFile {
+public:
+    virtual ~NetcdfFile() = default;
+    virtual void put_station(std::size_t station, const StationChunks& chunks) = 0;
+    virtual void close() = 0;
+};
+
+class NetcdfModule {
+public:
+    virtual ~NetcdfModule() = default;
+    virtual void compress_station(const DatedValues& values, StationChunks& chunks) const = 0;
+    // Defines the file at `path` and writes the stations; throws std::runtime_error.
+    virtual std::unique_ptr<NetcdfFile> create(const std::string& path, std::span<const NetcdfStation> stations,
+                                               const NetcdfDescription& description) const = 0;
+};
+
+// The module's one entry point, found by name when it is loaded.
+inline constexpr const char* netcdf_module_entry = "ozone_sites_netcdf_module";
+inline constexpr const char* netcdf_module_file = "ozone_sites_netcdf.so";
+
+}  // namespace ozone
+
+extern "C" const ozone::NetcdfModule* ozone_sites_netcdf_module();

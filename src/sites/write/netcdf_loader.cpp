@@ -1,0 +1,45 @@
+// The NetCDF module lies beside the program in the build tree and in its own folder
+// under the library folder once installed.
+#include "sites/write/netcdf_loader.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace ozone {
+namespace {
+
+struct LoadedModule {
+    const NetcdfModule* module = nullptr;
+    std::string problem;
+};
+
+LoadedModule load() {
+    std::error_code error;
+    const std::filesystem::path program_folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error) return {nullptr, "the program's own folder cannot be found: " + error.message()};
+    std::string problem;
+    for (const std::filesystem::path& folder : {program_folder, program_folder / OZONE_NETCDF_MODULE_FROM_PROGRAM}) {
+        const std::filesystem::path path = folder / netcdf_module_file;
+        if (!std::filesystem::exists(path)) continue;
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return {nullptr, ::dlerror()};
+        using Entry = const NetcdfModule* (*)();
+        const auto entry = reinterpret_cast<Entry>(::dlsym(handle, netcdf_module_entry));
+        if (entry == nullptr) return {nullptr, path.string() + " has no entry point"};
+        return {entry(), ""};
+    }
+    return {nullptr, std::string("this build has no NetCDF library (") + netcdf_module_file + " is missing)"};
+}
+
+const LoadedModule& loaded() {
+    static const LoadedModule module = load();
+    return module;
+}
+
+}  // namespace
+
+const NetcdfModule* netcdf_module() { return loaded().module; }
+const std::string& netcdf_module_problem() { return loaded().problem; }
+
+}  // namespace ozone
