@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "grid/data_thresholds.h"
 #include "grid/grid.h"
 
 namespace ozone {
@@ -61,10 +62,6 @@ private:
     std::size_t point_count_ = 0;
 };
 
-namespace bilin_detail {
-inline constexpr float corner_threshold = 100.0f;
-}
-
 template <typename ValueAt>
 float SiteEstimator::estimate_with(ValueAt value_at) const {
     const float nearest_value = value_at(0);
@@ -74,7 +71,6 @@ float SiteEstimator::estimate_with(ValueAt value_at) const {
     const double se = value_at(2);
     const double ne = value_at(3);
     const double nw = value_at(4);
-    using bilin_detail::corner_threshold;
     if (sw < corner_threshold || se < corner_threshold || ne < corner_threshold || nw < corner_threshold) return nearest_value;
     // The weights times the corners, the four terms added left to right, one
     // rounding to single at the end.

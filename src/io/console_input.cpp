@@ -13,8 +13,7 @@ namespace ozone {
 namespace {
 
 constexpr std::size_t chunk_size = 64 * 1024;
-// A diagnostic shows this much of the line before and after the faulty column.
-constexpr std::size_t shown_context = 60;
+// The line kept for a diagnostic: enough to show the context of a fault.
 constexpr std::size_t shown_limit = 4 * shown_context;
 
 }  // namespace

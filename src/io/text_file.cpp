@@ -15,7 +15,6 @@ namespace {
 
 // Lines of the grid files are kept whole up to this length; only their first few
 // hundred columns are ever examined.
-constexpr std::size_t kept_line_length = 64 * 1024;
 constexpr std::size_t output_buffer_size = 64 * 1024;
 constexpr mode_t new_file_mode = 0666;
 

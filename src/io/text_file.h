@@ -11,6 +11,10 @@
 
 namespace ozone {
 
+// Lines of input files are kept whole up to this length, the rest of a longer line
+// passed over: memory stays bounded, and every grid record fits many times over.
+inline constexpr std::size_t kept_line_length = 64 * 1024;
+
 // Which file a descriptor reaches, whatever the name it was opened by.
 struct FileIdentity {
     unsigned long long device;

@@ -66,7 +66,7 @@ int answer_arguments(int argc, char** argv) {
         return 0;
     }
     std::fprintf(stderr, "ozone_series: unexpected argument '%s'\n%s", argv[1], usage_text);
-    return 2;
+    return ozone::exit_status::usage;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <array>
 #include <utility>
 
+#include "series/grid_files.h"
+
 namespace ozone {
 
 RunFiles::RunFiles()
-    : model(file_names::model, "loading the model file"),
-      first_satellite(file_names::first_satellite, "loading the first satellite file"),
-      second_satellite(file_names::second_satellite, "appending the second satellite file to the series"),
+    : model(model_file.name, model_file.activity),
+      first_satellite(first_satellite_file.name, first_satellite_file.activity),
+      second_satellite(second_satellite_file.name, second_satellite_file.activity),
       site_record(file_names::site_record),
       series(file_names::series) {
     // An output reached by another of the five names (a hard or symbolic link) would

@@ -6,9 +6,6 @@
 namespace ozone {
 
 namespace file_names {
-inline constexpr const char* model = "kavrin4_new.txt";
-inline constexpr const char* first_satellite = "niwa_new.txt";
-inline constexpr const char* second_satellite = "omi_new.txt";
 inline constexpr const char* site_record = "latit_longit.txt";
 inline constexpr const char* series = "timeseries.txt";
 }  // namespace file_names

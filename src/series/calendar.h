@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace ozone {
 
@@ -34,6 +36,13 @@ constexpr std::int32_t day_index(std::int32_t year, std::int32_t jul) { return (
 constexpr std::int32_t month_length(std::int32_t year, std::int32_t month) {
     using namespace calendar_tables;
     return (month == 2 && is_leap_year(year)) ? 29 : month_days[month_slot(month)];
+}
+
+// The ISO form of a date, "1950-01-01"; fields out of range are shown as they are.
+inline std::string iso_date(std::int32_t year, std::int32_t month, std::int32_t day) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
 }
 
 }  // namespace ozone

@@ -4,15 +4,14 @@
 #include <array>
 #include <cstdint>
 
-#include "grid/site_estimator.h"
-#include "grid/grid.h"
 #include "grid/grid_day.h"
+#include "grid/site_estimator.h"
 #include "io/console.h"
 #include "io/text_file.h"
+#include "series/day_placement.h"
 
 namespace ozone {
 
-inline constexpr std::int32_t day_capacity = 25000;  // day indices 1..25000: 1950-01-01 to 2018-06-12
 inline constexpr float missing_inter = -99.9f;
 inline constexpr std::int32_t missing_grid = -99;
 
@@ -30,10 +29,17 @@ struct DayTables {
 // Every slot to its missing marker.
 void init_tables(DayTables& tables);
 
+// Stores a day's values in its slot; a later day of the same date overwrites an
+// earlier one. `index` must lie within 1 to day_capacity (place_day).
+inline void store_day(SourceTables& tables, std::int32_t index, float estimate, std::int32_t nearest_raw) {
+    const auto slot = static_cast<std::size_t>(index - 1);
+    tables.inter[slot] = estimate;
+    tables.grid[slot] = nearest_raw;
+}
+
 // Reads every grid day of `file` and stores its estimate and nearest-point raw value
-// at the day's index; a later day of the same date overwrites an earlier one. A day
-// whose date has no slot (month outside 1..12, before 1950-01-01 or after
-// 2018-06-12) is skipped with a warning through `console`.
+// at the day's index. A day whose date has no slot is skipped with a warning
+// through `console`.
 void load_source(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, Console& console);
 
 }  // namespace ozone

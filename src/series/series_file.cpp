@@ -8,7 +8,6 @@
 namespace ozone {
 namespace {
 
-
 constexpr std::array<const char*, 9> header_lines = {
     " DAILY TOTAL OZONE FOR THE PERIOD JAN,1 1950 - MAR, 20 2009",
     " o3_inter - total O3 from bilinear interpolation",
@@ -32,9 +31,9 @@ SeriesRow late_satellite_row(const SiteDay& day) {
     return {day.date.year,
             day.date.month,
             day.date.day,
-            day.jul,
-            day.estimate > data_threshold ? day.estimate : missing_inter,
-            day.nearest_raw > data_threshold_grid ? day.nearest_raw : missing_grid,
+            day.date.jul,
+            day.estimate > series_data_threshold ? day.estimate : missing_inter,
+            day.nearest_raw > series_data_threshold_grid ? day.nearest_raw : missing_grid,
             1};
 }
 
@@ -51,7 +50,7 @@ void write_series(OutputFile& series, const DayTables& tables) {
 
 void append_late_satellite(OutputFile& series, InputFile& satellite, const SiteEstimator& site, GridDay& buffer,
                            Console& console) {
-    for_each_site_day(satellite, site, buffer, console, [&](const SiteDay& day) {
+    for_each_site_day(satellite, FileRole::appended, site, buffer, console, [&](const SiteDay& day) {
         write_series_row(series, late_satellite_row(day));
     });
 }

@@ -20,10 +20,6 @@ struct SeriesRow {
     std::int32_t index;  // 1 when a satellite value is shown, 0 for the model
 };
 
-// Values count as data when strictly above these; exactly 100 is not data.
-inline constexpr float data_threshold = 100.0f;
-inline constexpr std::int32_t data_threshold_grid = 100;
-
 // The merged row of a date in 1950-2004: each column takes the satellite value
 // when it is above 100, the model value as it stands otherwise. Inline: every day
 // of every site passes through it.
@@ -33,8 +29,8 @@ inline SeriesRow merged_row(const DayTables& tables, std::int32_t year, std::int
     const float sat_inter = tables.sat.inter[slot];
     const std::int32_t sat_grid = tables.sat.grid[slot];
     // The two columns are chosen independently.
-    const bool sat_inter_is_data = sat_inter > data_threshold;
-    const bool sat_grid_is_data = sat_grid > data_threshold_grid;
+    const bool sat_inter_is_data = sat_inter > series_data_threshold;
+    const bool sat_grid_is_data = sat_grid > series_data_threshold_grid;
     return {year,
             month,
             day,

@@ -25,6 +25,7 @@
 #include "sites/write/pending_outputs.h"
 #include "io/progress_line.h"
 #include "sites/build/site_series_builder.h"
+#include "sites/read/grid_file_reader.h"
 #include "io/termination_watch.h"
 #include "text/failure.h"
 #include "io/write_all.h"
@@ -183,8 +184,8 @@ private:
         std::vector<GridPoint> used;
         for (const ListedSite& site : sites_) used.insert(used.end(), site.estimator.points_used().begin(), site.estimator.points_used().end());
         points_ = std::make_unique<SitePoints>(used);
-        days_ = std::make_unique<GridFileDays>();
-        std::array<FileParts*, 3> targets = {&days_->model, &days_->first_satellite, &days_->second_satellite};
+        days_ = std::make_unique<GridDays>();
+        std::array<FileDays*, 3> targets = {&days_->model, &days_->first_satellite, &days_->second_satellite};
 
         struct Outcome {
             std::vector<std::string> warnings;
@@ -233,7 +234,7 @@ private:
 
     std::int32_t time_count() const {
         std::int32_t last = day_index(last_merged_year, julianday(last_merged_year, 12, 31));
-        for (const FileDays& appended : days_->second_satellite) {
+        for (const PointDays& appended : days_->second_satellite) {
             for (std::size_t row = 0; row < appended.size(); ++row) {
                 const std::int32_t index = appended.date(row).index;
                 if (index <= last_dated_day_index) last = std::max(last, index);
@@ -334,7 +335,7 @@ private:
                                     {"niwa_new.txt", "loading the first satellite file", FileRole::day_tables},
                                     {"omi_new.txt", "reading the second satellite file", FileRole::appended}}};
     std::unique_ptr<SitePoints> points_;
-    std::unique_ptr<GridFileDays> days_;
+    std::unique_ptr<GridDays> days_;
     std::string text_folder_;
     std::string netcdf_path_;
     std::string csv_path_;

@@ -23,8 +23,6 @@ std::string describe_character(char c) {
     return text;
 }
 
-constexpr std::size_t shown_context = 60;
-
 // Where the faulty character stands in the line as given.
 std::size_t given_index(const TextPosition& where, std::int64_t column) {
     return static_cast<std::size_t>(std::max<std::int64_t>(0, column - where.first_column));

@@ -17,9 +17,11 @@ inline constexpr int value_too_large = 8;
 inline constexpr int is_directory = 8;
 inline constexpr int file_failure = 12;
 inline constexpr int input_ended = 12;
-inline constexpr int usage = 2;          // ozone_sites: an unknown option or no output
-inline constexpr int bad_site_list = 4;  // ozone_sites: a site list that cannot be used
+inline constexpr int usage = 2;  // an unknown argument or option
 }  // namespace exit_status
+
+// A diagnostic shows this many bytes of a long line before and after the fault.
+inline constexpr std::size_t shown_context = 60;
 
 // The name every diagnostic begins with; each program sets its own at start,
 // before any other thread runs.

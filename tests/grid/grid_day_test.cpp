@@ -15,16 +15,16 @@ using testing::grid_day_text;
 
 int pattern(int row, int col) { return 100 + row * 3 + col; }
 
-struct FileDays {
+struct DaysRead {
     std::vector<GridDay> days;
     std::optional<RunFailure> failure;
 };
 
-FileDays read_all(const std::string& content) {
+DaysRead read_all(const std::string& content) {
     testing::TempDir dir;
     dir.write("grid.txt", content);
     InputFile file((dir / "grid.txt").string(), "loading the model file");
-    FileDays result;
+    DaysRead result;
     GridDay day;
     try {
         while (read_grid_day(file, day)) result.days.push_back(day);
@@ -40,7 +40,7 @@ std::string without_carriage_returns(std::string text) {
 }
 
 TEST(ReadGridDay, ValuesByRowAndColumn) {
-    const FileDays read = read_all(grid_day_text(1987, 3, 4, pattern));
+    const DaysRead read = read_all(grid_day_text(1987, 3, 4, pattern));
     ASSERT_EQ(read.days.size(), 1u);
     const GridDay& day = read.days[0];
     EXPECT_EQ(day.date.year, 1987);
@@ -60,7 +60,7 @@ TEST(ReadGridDay, FramingVariantsReadAlike) {
     const std::string lf = without_carriage_returns(crlf);
     const std::string unterminated = crlf.substr(0, crlf.size() - 2);
     for (const std::string& content : {crlf, lf, unterminated}) {
-        const FileDays read = read_all(content);
+        const DaysRead read = read_all(content);
         ASSERT_EQ(read.days.size(), 2u);
         EXPECT_EQ(read.days[1].date.day, 5);
         EXPECT_EQ(read.days[1].raw, read_all(crlf).days[1].raw);
@@ -80,7 +80,7 @@ TEST(ReadGridDay, DateOfTheLastRecordAndRowsByPosition) {
     // First record dated otherwise and claiming 31N; last record dated 1987-03-05.
     text.replace(0, 18, "1990 12 31  31.000");
     text.replace(text.size() - 265, 10, "1987-03-05");
-    const FileDays read = read_all(text);
+    const DaysRead read = read_all(text);
     ASSERT_EQ(read.days.size(), 1u);
     EXPECT_EQ(read.days[0].date.year, 1987);
     EXPECT_EQ(read.days[0].date.month, 3);
@@ -92,7 +92,7 @@ TEST(ReadGridDay, ShortAndEmptyLinesReadAsBlanks) {
     // Record 1 ends after column 202, inside value 46; record 2 is empty.
     const std::string full = grid_day_text(1987, 3, 4, [](int, int) { return 312; });
     const std::string text = full.substr(0, 202) + "\r\n" + "\r\n" + full.substr(2 * 265);
-    const FileDays read = read_all(text);
+    const DaysRead read = read_all(text);
     ASSERT_EQ(read.days.size(), 1u);
     const GridDay& day = read.days[0];
     EXPECT_EQ(day.raw[grid_position(1, 45)], 312);
@@ -115,7 +115,7 @@ TEST(ReadGridDay, InvalidCharacterEndsTheRun) {
     for (const Case& c : cases) {
         std::string text = grid_day_text(1987, 3, 4, pattern);
         text[265 + c.column - 1] = c.faulty;
-        const FileDays read = read_all(text);
+        const DaysRead read = read_all(text);
         ASSERT_TRUE(read.failure) << c.column;
         EXPECT_EQ(read.failure->status, c.status);
         const std::string& message = read.failure->diagnostic;
@@ -129,7 +129,7 @@ TEST(ReadGridDay, InvalidCharacterEndsTheRun) {
 TEST(ReadGridDay, LatitudeBeyondSinglePrecisionEndsTheRunWithStatus8) {
     std::string text = grid_day_text(1987, 3, 4, pattern);
     text.replace(11, 7, "  1E999");
-    const FileDays read = read_all(text);
+    const DaysRead read = read_all(text);
     ASSERT_TRUE(read.failure);
     EXPECT_EQ(read.failure->status, 8);
 }

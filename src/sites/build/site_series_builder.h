@@ -7,66 +7,59 @@
 #include <vector>
 
 #include "series/series_file.h"
-#include "sites/read/grid_file_reader.h"
 #include "sites/list/site_list.h"
+#include "sites/read/grid_days.h"
 
 namespace ozone {
-
-// The days of the three grid files at the points the sites need.
-struct GridFileDays {
-    FileParts model;
-    FileParts first_satellite;
-    FileParts second_satellite;
-};
 
 // The rows of a site's series, as the series program writes them: the merged days
 // 1950-01-01 to 2004-12-31, then one row per day of the second satellite file.
 // Holds scratch tables for one thread; build one per worker.
 class SiteSeriesBuilder {
 public:
-    SiteSeriesBuilder(const SitePoints& points, const GridFileDays& days);
+    SiteSeriesBuilder(const SitePoints& points, const GridDays& days);
 
     // Hands each row of the site's series to take(row), in series order.
     template <typename Take>
     void build(const ListedSite& site, Take take);
 
 private:
-    // Calls take(day, day index) with the site's values of every stored day of
+    // Calls take(day) with the site's values of every stored day of
     // `days`, or of all `parts` of a file, in file order.
     template <typename Take>
-    void for_each_site_day(const FileDays& days, const SiteEstimator& site, Take take) const;
+    void for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take) const;
     template <typename Take>
-    void for_each_site_day(const FileParts& parts, const SiteEstimator& site, Take take) const {
-        for (const FileDays& days : parts) for_each_site_day(days, site, take);
+    void for_each_site_day(const FileDays& parts, const SiteEstimator& site, Take take) const {
+        for (const PointDays& days : parts) for_each_site_day(days, site, take);
     }
-    void load(const FileParts& parts, const SiteEstimator& site, SourceTables& tables) const;
+    void load(const FileDays& parts, const SiteEstimator& site, SourceTables& tables) const;
 
     const SitePoints& points_;
-    const GridFileDays& days_;
+    const GridDays& days_;
     std::unique_ptr<DayTables> tables_;
     std::vector<std::size_t> site_point_index_;
 };
 
 template <typename Take>
-void SiteSeriesBuilder::for_each_site_day(const FileDays& days, const SiteEstimator& site, Take take) const {
+void SiteSeriesBuilder::for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take) const {
     const std::size_t point_count = site.points_used().size();
     std::array<const std::int16_t*, 5> values{};
-    for (std::size_t first = 0; first < days.size(); first += FileDays::tile_days) {
+    for (std::size_t first = 0; first < days.size(); first += PointDays::tile_days) {
         for (std::size_t i = 0; i < point_count; ++i) values[i] = days.tile_values(first, site_point_index_[i]);
         // Tiles lie far apart: fetch the next one's values while this one is worked on.
-        if (first + FileDays::tile_days < days.size()) {
+        if (first + PointDays::tile_days < days.size()) {
             for (std::size_t i = 0; i < point_count; ++i) {
-                const std::int16_t* next = days.tile_values(first + FileDays::tile_days, site_point_index_[i]);
+                const std::int16_t* next = days.tile_values(first + PointDays::tile_days, site_point_index_[i]);
                 __builtin_prefetch(next);
                 __builtin_prefetch(next + 32);
             }
         }
-        const std::size_t count = std::min(FileDays::tile_days, days.size() - first);
+        const std::size_t count = std::min(PointDays::tile_days, days.size() - first);
         for (std::size_t r = 0; r < count; ++r) {
-            const StoredDayDate& date = days.date(first + r);
+            const PlacedDate& date = days.date(first + r);
             const float estimate = site.estimate_with([&](std::size_t i) { return ozone_real(values[i][r]); });
             // The nearest point comes first among the points used.
-            take(SiteDay{date.date, date.jul, estimate, values[0][r]}, date.index);
+            take(SiteDay{date, estimate, values[0][r]});
         }
     }
 }
@@ -82,7 +75,7 @@ void SiteSeriesBuilder::build(const ListedSite& site, Take take) {
     load(days_.model, estimator, tables_->model);
     load(days_.first_satellite, estimator, tables_->sat);
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) { take(merged_row(*tables_, year, month, day)); });
-    for_each_site_day(days_.second_satellite, estimator, [&](const SiteDay& day, std::int32_t) { take(late_satellite_row(day)); });
+    for_each_site_day(days_.second_satellite, estimator, [&](const SiteDay& day) { take(late_satellite_row(day)); });
 }
 
 }  // namespace ozone

@@ -7,6 +7,10 @@
 
 namespace ozone {
 
+namespace exit_status {
+inline constexpr int bad_site_list = 4;  // a site list that cannot be used
+}  // namespace exit_status
+
 inline constexpr std::string_view reading_site_list = "reading the site list";
 
 inline RunFailure list_failure(std::string_view file_name, long line, int column, std::string_view line_text, std::string_view problem) {

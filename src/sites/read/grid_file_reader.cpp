@@ -8,13 +8,6 @@
 #include <thread>
 
 namespace ozone {
-namespace {
-
-// Lines of the grid files are kept whole up to this length, as by the series program.
-constexpr std::size_t kept_line_length = 64 * 1024;
-
-}  // namespace
-
 off_t second_half_start(int fd, off_t size) {
     std::array<char, 4096> head;
     const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
@@ -25,24 +18,24 @@ off_t second_half_start(int fd, off_t size) {
     return (size / 2) / day * day;
 }
 
-void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileParts& parts,
+void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts,
                     std::vector<std::string>& warnings) {
     const std::size_t point_count = points.points().size();
     parts.emplace_back(point_count);
     InputFile first(source.fd, source.name, source.activity, kept_line_length);
     if (source.second_half_fd < 0) {
-        read_file_days(first, source.size, source.role, points, dated_outputs, parts[0], warnings);
+        read_point_days(first, source.size, source.role, points, dated_outputs, parts[0], warnings);
         return;
     }
     const std::size_t start = source.second_half_start;
     const std::size_t rest = source.size > start ? source.size - start : 0;
-    FileDays second_half(point_count);
+    PointDays second_half(point_count);
     bool second_half_clean = false;
     std::thread second_reader([&] {
         try {
             InputFile second(source.second_half_fd, source.name, source.activity, kept_line_length);
             std::vector<std::string> second_warnings;
-            read_file_days(second, rest, source.role, points, dated_outputs, second_half, second_warnings);
+            read_point_days(second, rest, source.role, points, dated_outputs, second_half, second_warnings);
             second_half_clean = second_warnings.empty();
         } catch (...) {
             // The first half's reader meets the same fault and reports it in order.
@@ -50,7 +43,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     });
     ReadEnd end = ReadEnd::end_of_file;
     try {
-        end = read_file_days(first, start, source.role, points, dated_outputs, parts[0], warnings, start);
+        end = read_point_days(first, start, source.role, points, dated_outputs, parts[0], warnings, start);
     } catch (...) {
         second_reader.join();
         throw;
@@ -60,7 +53,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     if (second_half_clean) {
         parts.push_back(std::move(second_half));
     } else {
-        read_file_days(first, rest, source.role, points, dated_outputs, parts[0], warnings);
+        read_point_days(first, rest, source.role, points, dated_outputs, parts[0], warnings);
     }
 }
 

@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sites/read/point_days.h"
+#include "sites/read/grid_days.h"
 
 namespace ozone {
-
-// The days of a grid file, in file order: one part, or two when the file was read in
-// two halves.
-using FileParts = std::vector<FileDays>;
 
 // Where the second half of a file is read from: the day boundary nearest its middle
 // if every record were as long as its first line; 0 when the file is too small to
@@ -33,8 +29,8 @@ struct GridFileSource {
 // half. The second half counts only when the first ends exactly where it begins, at
 // a day's end, and read without a warning or a failure; otherwise the first half's
 // reader goes on through the file. Days, warnings and failures are thus always those
-// of one pass, in file order, with true line numbers. Throws as read_file_days.
-void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileParts& parts,
+// of one pass, in file order, with true line numbers. Throws as read_point_days.
+void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts,
                     std::vector<std::string>& warnings);
 
 }  // namespace ozone

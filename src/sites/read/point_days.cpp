@@ -2,34 +2,23 @@
 #include "sites/read/point_days.h"
 
 #include "grid/grid_record_scan.h"
-#include "series/day_tables.h"
-#include "series/site_days.h"
 
 namespace ozone {
 
-SitePoints::SitePoints(std::span<const GridPoint> points_used) : index_(grid_points, -1) {
-    for (const GridPoint point : points_used) {
-        std::int32_t& index = index_[static_cast<std::size_t>(grid_position(point.row, point.col))];
-        if (index >= 0) continue;
-        index = static_cast<std::int32_t>(points_.size());
-        points_.push_back(point);
-    }
-}
-
-void FileDays::start_day() {
+void PointDays::start_day() {
     const std::size_t row = dates_.size();
     const std::size_t tiles_needed = row / tile_days + 1;
     if (values_.size() < tiles_needed * tile_days * point_count_) values_.resize(tiles_needed * tile_days * point_count_);
     next_day_ = values_.data() + offset(row, 0);
 }
 
-void FileDays::reserve(std::size_t days) {
+void PointDays::reserve(std::size_t days) {
     dates_.reserve(days);
     values_.reserve((days / tile_days + 1) * tile_days * point_count_);
 }
 
-ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
-                       FileDays& days, std::vector<std::string>& warnings, std::uint64_t stop) {
+ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
+                       PointDays& days, std::vector<std::string>& warnings, std::uint64_t stop) {
     // Records as real files hold them: 263 columns and CR LF.
     days.reserve(days.size() + size / (grid_rows * (grid_record_width + 2)) + 1);
     GridDayReader reader(file, points.points());
@@ -37,8 +26,9 @@ ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const S
     std::vector<std::uint32_t> tile_place(grid_points, 0);
     for (std::size_t p = 0; p < points.points().size(); ++p) {
         const GridPoint point = points.points()[p];
-        tile_place[static_cast<std::size_t>(grid_position(point.row, point.col))] = static_cast<std::uint32_t>(p * FileDays::tile_days);
+        tile_place[static_cast<std::size_t>(grid_position(point.row, point.col))] = static_cast<std::uint32_t>(p * PointDays::tile_days);
     }
+    const auto warn = [&](std::string line) { warnings.push_back(std::move(line)); };
     GridDate date;
     for (;;) {
         if (file.bytes_passed() == stop && file.at_line_start()) return ReadEnd::at_stop;
@@ -48,20 +38,8 @@ ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const S
             days.set_value(tile_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
         };
         if (!reader.read_values(date, store)) return ReadEnd::end_of_file;
-        if (!is_valid_month(date.month)) {
-            warnings.push_back(skipped_day_warning(file.name(), date, skip_reason::no_valid_month));
-            continue;
-        }
-        const std::int32_t jul = julianday(date.year, date.month, date.day);
-        const std::int32_t index = day_index(date.year, jul);
-        if (role == FileRole::day_tables && (index < 1 || index > day_capacity)) {
-            warnings.push_back(skipped_day_warning(file.name(), date, skip_reason::outside_day_tables));
-            continue;
-        }
-        if (role == FileRole::appended && dated_outputs && (index < 1 || index > last_dated_day_index)) {
-            warnings.push_back(skipped_day_warning(file.name(), date, skip_reason::outside_dated_outputs));
-        }
-        days.keep_day({date, jul, index});
+        const std::optional<PlacedDate> placed = place_day(date, role, dated_outputs, file.name(), warn);
+        if (placed) days.keep_day(*placed);
     }
 }
 

@@ -3,43 +3,20 @@
 
 #include <cstdint>
 #include <limits>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "grid/grid_day.h"
-#include "series/calendar.h"
 #include "io/text_file.h"
+#include "series/day_placement.h"
+#include "sites/read/site_points.h"
 
 namespace ozone {
 
-// The union of the grid points that a list of sites reads, numbered densely.
-class SitePoints {
-public:
-    explicit SitePoints(std::span<const GridPoint> points_used);
-
-    std::span<const GridPoint> points() const { return points_; }
-    // The dense number of a point of the union.
-    std::size_t index_of(GridPoint point) const {
-        return static_cast<std::size_t>(index_[static_cast<std::size_t>(grid_position(point.row, point.col))]);
-    }
-
-private:
-    std::vector<GridPoint> points_;
-    std::vector<std::int32_t> index_;  // by grid position; -1 outside the union
-};
-
-struct StoredDayDate {
-    GridDate date;
-    std::int32_t jul;
-    std::int32_t index;  // day index: 1 for 1950-01-01
-};
-
 // Grid days in file order: the date of each and its raw values at the points of a
 // SitePoints. Raw values are three-column integers, -99 to 999, so 16 bits hold them.
-class FileDays {
+class PointDays {
 public:
-    explicit FileDays(std::size_t point_count) : point_count_(point_count) {}
+    explicit PointDays(std::size_t point_count) : point_count_(point_count) {}
 
     // Room for about `days` days, so that the store does not move as it grows.
     void reserve(std::size_t days);
@@ -49,10 +26,10 @@ public:
     void start_day();
     // `tile_place` is the point's place within a tile: its dense number times tile_days.
     void set_value(std::size_t tile_place, std::int16_t raw) { next_day_[tile_place] = raw; }
-    void keep_day(const StoredDayDate& date) { dates_.push_back(date); }
+    void keep_day(const PlacedDate& date) { dates_.push_back(date); }
 
     std::size_t size() const { return dates_.size(); }
-    const StoredDayDate& date(std::size_t row) const { return dates_[row]; }
+    const PlacedDate& date(std::size_t row) const { return dates_[row]; }
     std::int16_t raw(std::size_t row, std::size_t point) const { return values_[offset(row, point)]; }
 
     // Tiles of 64 days, point by point within a tile: a site reads a few points over
@@ -68,22 +45,12 @@ private:
     }
 
     std::size_t point_count_;
-    std::vector<StoredDayDate> dates_;
+    std::vector<PlacedDate> dates_;
     std::vector<std::int16_t> values_;
     std::int16_t* next_day_ = nullptr;  // the first point's value of the day being read
 };
 
-// What a file's days are used for, which decides the days that must be skipped.
-enum class FileRole {
-    day_tables,  // model and first satellite: stored by day index, 1950-01-01 to 2018-06-12
-    appended,    // second satellite: appended in file order, any year
-};
-
-// The last day index that a dated output (NetCDF, CSV) can hold: 2099-12-31, the
-// end of the span in which every fourth year is a leap year.
-inline constexpr std::int32_t last_dated_day_index = day_index(2099, julianday(2099, 12, 31));
-
-// How read_file_days ended.
+// How read_point_days ended.
 enum class ReadEnd {
     end_of_file,
     at_stop,  // exactly `stop` bytes in, at the end of a day
@@ -96,8 +63,8 @@ enum class ReadEnd {
 // `dated_outputs`, appended days beyond the dated span get a warning too (they stay
 // in the text series). Throws RunFailure as the series program does. `size` (bytes,
 // 0 when unknown) is what the store is sized for.
-ReadEnd read_file_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
-                       FileDays& days, std::vector<std::string>& warnings,
+ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
+                       PointDays& days, std::vector<std::string>& warnings,
                        std::uint64_t stop = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace ozone

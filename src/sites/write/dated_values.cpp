@@ -1,10 +1,7 @@
 // Placing series rows on the calendar.
 #include "sites/write/dated_values.h"
 
-#include <cstdio>
-
 #include "series/calendar.h"
-#include "sites/read/point_days.h"
 
 namespace ozone {
 
@@ -14,9 +11,7 @@ IsoDates::IsoDates(std::int32_t last_index) {
         for (std::int32_t month = 1; month <= 12; ++month) {
             for (std::int32_t day = 1; day <= month_length(year, month); ++day) {
                 if (text_.size() >= static_cast<std::size_t>(last_index) * date_length) return;
-                char date[48];
-                std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
-                text_.append(date, date_length);
+                text_ += iso_date(year, month, day);
             }
         }
     }

@@ -7,16 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "grid/data_thresholds.h"
 #include "series/calendar.h"
 #include "series/series_file.h"
 #include "sites/read/point_days.h"
 
 namespace ozone {
-
-// The grid files mark a point without data by a value below 100, and the series by
-// the markers -99.9 and -99: dated outputs show all of them as missing.
-inline bool is_missing_ozone(float value) { return !(value >= 100.0f); }
-inline bool is_missing_ozone(std::int32_t value) { return value < 100; }
 
 // The day index a row stands on, or nothing for a row beyond 1950-01-01 to
 // 2099-12-31. April 31 stands on May 1, as in the day tables.

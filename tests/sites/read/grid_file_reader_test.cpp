@@ -36,7 +36,7 @@ Reading read(const std::string& path, bool in_halves) {
         ::lseek(second_fd, start, SEEK_SET);
     }
     Reading reading;
-    FileParts parts;
+    FileDays parts;
     try {
         read_grid_file({fd, "grid.txt", "loading", size, FileRole::day_tables, second_fd, static_cast<std::size_t>(start)}, points, false,
                        parts, reading.warnings);
@@ -44,7 +44,7 @@ Reading read(const std::string& path, bool in_halves) {
         reading.failure = failure.diagnostic;
     }
     reading.parts = parts.size();
-    for (const FileDays& days : parts) {
+    for (const PointDays& days : parts) {
         for (std::size_t row = 0; row < days.size(); ++row) {
             std::string day = std::to_string(days.date(row).index);
             for (std::size_t p = 0; p < points_used.size(); ++p) day.append(" ").append(std::to_string(days.raw(row, p)));

@@ -1,0 +1,13 @@
+// The warning for a grid day that cannot be placed.
+#include "series/day_placement.h"
+
+#include "text/failure.h"
+
+namespace ozone {
+
+std::string skipped_day_warning(std::string_view file_name, const GridDate& date, std::string_view reason) {
+    return program_name() + ": warning: " + std::string(file_name) + ": grid day dated " + iso_date(date.year, date.month, date.day) + " " +
+           std::string(reason) + "\n";
+}
+
+}  // namespace ozone

@@ -1,0 +1,27 @@
+// The union of the grid points that a list of sites reads, numbered densely.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "grid/grid.h"
+
+namespace ozone {
+
+class SitePoints {
+public:
+    explicit SitePoints(std::span<const GridPoint> points_used);
+
+    std::span<const GridPoint> points() const { return points_; }
+    // The dense number of a point of the union.
+    std::size_t index_of(GridPoint point) const {
+        return static_cast<std::size_t>(index_[static_cast<std::size_t>(grid_position(point.row, point.col))]);
+    }
+
+private:
+    std::vector<GridPoint> points_;
+    std::vector<std::int32_t> index_;  // by grid position; -1 outside the union
+};
+
+}  // namespace ozone
