@@ -19,8 +19,8 @@ std::string_view up_to_carriage_return(const char* start, std::size_t length) {
 
 }  // namespace
 
-LineReader::LineReader(int fd, std::size_t kept_length)
-    : fd_(fd), capacity_(std::max(kept_length, chunk_size)), buffer_(new char[capacity_ + slack]()) {}
+LineReader::LineReader(int fd, std::size_t kept_length, std::int64_t offset, std::atomic<std::uint64_t>* progress)
+    : fd_(fd), offset_(offset), progress_(progress), capacity_(std::max(kept_length, chunk_size)), buffer_(new char[capacity_ + slack]()) {}
 
 bool LineReader::fill() {
     if (at_end_) return false;
@@ -30,10 +30,13 @@ bool LineReader::fill() {
         begin_ = 0;
     }
     while (end_ < capacity_) {
-        const ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
+        char* into = buffer_.get() + end_;
+        const ssize_t got = offset_ >= 0 ? ::pread(fd_, into, capacity_ - end_, offset_) : ::read(fd_, into, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             bytes_read_ += static_cast<std::uint64_t>(got);
+            if (offset_ >= 0) offset_ += got;
+            if (progress_ != nullptr) progress_->fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
             return true;
         }
         if (got == 0) {

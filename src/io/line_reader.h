@@ -1,6 +1,7 @@
 // Buffered reading of text lines from a file descriptor, LF or CR LF terminated.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,8 +15,10 @@ public:
 
     // Reads `fd` (not owned) in chunks; lines longer than `kept_length` keep only
     // their first `kept_length` bytes and the rest of the line is passed over, so
-    // memory stays bounded whatever the input.
-    LineReader(int fd, std::size_t kept_length);
+    // memory stays bounded whatever the input. With an `offset`, reads from there on
+    // without moving the descriptor's own offset, so that two readers can share one
+    // open file. Every chunk read is added to `progress` when given.
+    LineReader(int fd, std::size_t kept_length, std::int64_t offset = -1, std::atomic<std::uint64_t>* progress = nullptr);
 
     // The next line's content: everything up to its first CR or LF. A last line
     // without terminator is a line; an empty line is a line. The view stays valid
@@ -43,6 +46,8 @@ private:
     bool pass_over_rest_of_line();
 
     int fd_;
+    std::int64_t offset_;  // where the next positioned read starts, or -1
+    std::atomic<std::uint64_t>* progress_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;  // first unread byte

@@ -13,8 +13,6 @@
 namespace ozone {
 namespace {
 
-// Lines of the grid files are kept whole up to this length; only their first few
-// hundred columns are ever examined.
 constexpr std::size_t output_buffer_size = 64 * 1024;
 constexpr mode_t new_file_mode = 0666;
 
@@ -60,9 +58,10 @@ InputFile::InputFile(std::string name, std::string activity)
     if (fd_ >= 0) reader_.emplace(fd_, kept_line_length);
 }
 
-InputFile::InputFile(int fd, std::string name, std::string activity, std::size_t kept_length)
+InputFile::InputFile(int fd, std::string name, std::string activity, std::size_t kept_length, std::int64_t offset,
+                     std::atomic<std::uint64_t>* progress)
     : name_(std::move(name)), activity_(std::move(activity)), fd_(fd) {
-    reader_.emplace(fd_, kept_length);
+    reader_.emplace(fd_, kept_length, offset, progress);
 }
 
 std::optional<FileIdentity> InputFile::identity() const { return identity_of(fd_); }

@@ -28,8 +28,10 @@ public:
     // be created throws at once; any other failure to open shows at the first read.
     // `activity` says, in diagnostics, what the run is doing when it reads the file.
     InputFile(std::string name, std::string activity);
-    // Reads an already open descriptor (not owned), such as standard input.
-    InputFile(int fd, std::string name, std::string activity, std::size_t kept_length);
+    // Reads an already open descriptor (not owned), such as standard input; from
+    // `offset` on, and counting into `progress`, as a LineReader does.
+    InputFile(int fd, std::string name, std::string activity, std::size_t kept_length, std::int64_t offset = -1,
+              std::atomic<std::uint64_t>* progress = nullptr);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

@@ -1,4 +1,4 @@
-// Two readers over one file, the second one's work kept only when it joins up.
+// Two readers over one open file, the second one's work kept only when it joins up.
 #include "sites/read/grid_file_reader.h"
 
 #include <unistd.h>
@@ -21,21 +21,22 @@ off_t second_half_start(int fd, off_t size) {
 void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts,
                     std::vector<std::string>& warnings) {
     const std::size_t point_count = points.points().size();
+    const FileRole role = source.kind.role;
     parts.emplace_back(point_count);
-    InputFile first(source.fd, source.name, source.activity, kept_line_length);
-    if (source.second_half_fd < 0) {
-        read_point_days(first, source.size, source.role, points, dated_outputs, parts[0], warnings);
+    InputFile first(source.fd, source.name, source.kind.activity, kept_line_length, -1, source.progress);
+    const std::size_t start = source.in_halves ? static_cast<std::size_t>(second_half_start(source.fd, static_cast<off_t>(source.size))) : 0;
+    if (start == 0) {
+        read_point_days(first, source.size, role, points, dated_outputs, parts[0], warnings);
         return;
     }
-    const std::size_t start = source.second_half_start;
-    const std::size_t rest = source.size > start ? source.size - start : 0;
+    const std::size_t rest = source.size - start;
     PointDays second_half(point_count);
     bool second_half_clean = false;
     std::thread second_reader([&] {
         try {
-            InputFile second(source.second_half_fd, source.name, source.activity, kept_line_length);
+            InputFile second(source.fd, source.name, source.kind.activity, kept_line_length, static_cast<std::int64_t>(start), source.progress);
             std::vector<std::string> second_warnings;
-            read_point_days(second, rest, source.role, points, dated_outputs, second_half, second_warnings);
+            read_point_days(second, rest, role, points, dated_outputs, second_half, second_warnings);
             second_half_clean = second_warnings.empty();
         } catch (...) {
             // The first half's reader meets the same fault and reports it in order.
@@ -43,7 +44,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     });
     ReadEnd end = ReadEnd::end_of_file;
     try {
-        end = read_point_days(first, start, source.role, points, dated_outputs, parts[0], warnings, start);
+        end = read_point_days(first, start, role, points, dated_outputs, parts[0], warnings, start);
     } catch (...) {
         second_reader.join();
         throw;
@@ -53,7 +54,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     if (second_half_clean) {
         parts.push_back(std::move(second_half));
     } else {
-        read_point_days(first, rest, source.role, points, dated_outputs, parts[0], warnings);
+        read_point_days(first, rest, role, points, dated_outputs, parts[0], warnings);
     }
 }
 

@@ -1,11 +1,14 @@
-// A large grid file read in two halves at the same time, as if read in one pass.
+// A grid file read for all sites: a large one in two halves at the same time, as if
+// read in one pass.
 #pragma once
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "series/grid_files.h"
 #include "sites/read/grid_days.h"
 
 namespace ozone {
@@ -15,21 +18,22 @@ namespace ozone {
 // split. Whether a day really starts there shows only when the first half gets there.
 off_t second_half_start(int fd, off_t size);
 
+// One open grid file, as a reading thread gets it.
 struct GridFileSource {
-    int fd;                 // positioned at the file's start
-    std::string name;       // for diagnostics
-    std::string activity;   // for diagnostics
-    std::size_t size;       // bytes, 0 when unknown
-    FileRole role;
-    int second_half_fd;     // positioned at second_half_start, or -1 to read in one pass
-    std::size_t second_half_start;
+    int fd;             // positioned at the file's start
+    std::string name;   // for diagnostics
+    GridFileKind kind;  // its activity and role
+    std::size_t size;   // bytes, 0 when unknown
+    bool in_halves;     // read in two halves, when it has a second half
+    std::atomic<std::uint64_t>* progress;  // bytes read so far, or null
 };
 
-// Reads the file's days into `parts`, in two halves at once when it has a second
-// half. The second half counts only when the first ends exactly where it begins, at
-// a day's end, and read without a warning or a failure; otherwise the first half's
-// reader goes on through the file. Days, warnings and failures are thus always those
-// of one pass, in file order, with true line numbers. Throws as read_point_days.
+// Reads the file's days into `parts`, in two halves at once when it is split. Both
+// halves are read from the same open file, so a file replaced meanwhile cannot mix
+// into it. The second half counts only when the first ends exactly where it begins,
+// at a day's end, and read without a warning or a failure; otherwise the first
+// half's reader goes on through the file. Days, warnings and failures are thus always
+// those of one pass, in file order, with true line numbers. Throws as read_point_days.
 void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts,
                     std::vector<std::string>& warnings);
 

@@ -1,9 +1,16 @@
-// CSV lines of a site's series.
+// CSV lines of each site's series, made on the workers and written in list order.
 #include "sites/write/csv_output.h"
 
 #include "text/field_format.h"
 
 namespace ozone {
+namespace {
+
+struct CsvPiece final : SitePiece {
+    std::string lines;
+};
+
+}  // namespace
 
 std::string csv_name_field(std::string_view name) {
     const bool needs_quotes = name.find_first_of(",\"\r\n") != std::string_view::npos || name.front() == ' ' || name.back() == ' ';
@@ -30,5 +37,26 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
     if (!is_missing_ozone(row.o3_grid)) out.append(std::to_string(row.o3_grid));
     out.append(",").append(std::to_string(row.index)).append("\n");
 }
+
+CsvOutput::CsvOutput(PendingOutputs& outputs, const std::string& path) : path_(path), temporary_path_(outputs.add_file(path)) {}
+
+void CsvOutput::begin(const SeriesSpan& span) {
+    file_.emplace(temporary_path_, path_);
+    file_->write(csv_header);
+    dates_.emplace(span.time_count);
+}
+
+std::unique_ptr<SitePiece> CsvOutput::make_piece() const { return std::make_unique<CsvPiece>(); }
+
+void CsvOutput::take(std::size_t, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece& piece) const {
+    std::string& lines = static_cast<CsvPiece&>(piece).lines;
+    lines.clear();
+    const std::string name_field = csv_name_field(site.name);
+    for (const SeriesRow& row : rows) append_csv_row(lines, name_field, row, *dates_);
+}
+
+void CsvOutput::deliver(std::size_t, SitePiece& piece) { file_->write(static_cast<CsvPiece&>(piece).lines); }
+
+void CsvOutput::finish() { file_->close(); }
 
 }  // namespace ozone

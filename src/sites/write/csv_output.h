@@ -1,11 +1,14 @@
-// The long-form CSV of all sites: name,date,o3_inter,o3_grid,source.
+// --csv: the long-form CSV of all sites, name,date,o3_inter,o3_grid,source.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "series/series_file.h"
+#include "io/byte_file.h"
 #include "sites/write/dated_values.h"
+#include "sites/write/pending_outputs.h"
+#include "sites/write/site_output.h"
 
 namespace ozone {
 
@@ -18,5 +21,23 @@ std::string csv_name_field(std::string_view name);
 // Appends the line of one row of a site's series, with its ISO date and an empty
 // field for a missing value; nothing for a row beyond the dated span.
 void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates);
+
+class CsvOutput final : public SiteOutput {
+public:
+    // Reserves a temporary file beside `path`.
+    CsvOutput(PendingOutputs& outputs, const std::string& path);
+
+    void begin(const SeriesSpan& span) override;
+    std::unique_ptr<SitePiece> make_piece() const override;
+    void take(std::size_t index, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece& piece) const override;
+    void deliver(std::size_t index, SitePiece& piece) override;
+    void finish() override;
+
+private:
+    std::string path_;
+    std::string temporary_path_;
+    std::optional<ByteFile> file_;
+    std::optional<IsoDates> dates_;
+};
 
 }  // namespace ozone

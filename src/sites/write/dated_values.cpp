@@ -1,6 +1,8 @@
 // Placing series rows on the calendar.
 #include "sites/write/dated_values.h"
 
+#include <algorithm>
+
 #include "series/calendar.h"
 
 namespace ozone {
@@ -15,6 +17,17 @@ IsoDates::IsoDates(std::int32_t last_index) {
             }
         }
     }
+}
+
+std::int32_t dated_time_count(const GridDays& days) {
+    std::int32_t last = day_index(last_merged_year, julianday(last_merged_year, 12, 31));
+    for (const PointDays& appended : days.second_satellite) {
+        for (std::size_t row = 0; row < appended.size(); ++row) {
+            const std::int32_t index = appended.date(row).index;
+            if (index <= last_dated_day_index) last = std::max(last, index);
+        }
+    }
+    return last;
 }
 
 void DatedValues::reset(std::int32_t time_count) {

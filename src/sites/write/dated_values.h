@@ -10,6 +10,7 @@
 #include "grid/data_thresholds.h"
 #include "series/calendar.h"
 #include "series/series_file.h"
+#include "sites/read/grid_days.h"
 #include "sites/read/point_days.h"
 
 namespace ozone {
@@ -21,6 +22,10 @@ inline std::optional<std::int32_t> dated_index(const SeriesRow& row) {
     if (index < 1 || index > last_dated_day_index) return std::nullopt;
     return index;
 }
+
+// The days of the time axis: from 1950-01-01 to the last merged day, or to the last
+// second-satellite day within the dated span when that is later.
+std::int32_t dated_time_count(const GridDays& days);
 
 // ISO dates ("1950-01-01") of the day indices 1 to `last_index`.
 class IsoDates {

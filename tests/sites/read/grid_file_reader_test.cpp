@@ -28,18 +28,11 @@ Reading read(const std::string& path, bool in_halves) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
     ::lseek(fd, 0, SEEK_SET);
-    int second_fd = -1;
-    off_t start = 0;
-    if (in_halves) {
-        start = second_half_start(fd, static_cast<off_t>(size));
-        second_fd = ::open(path.c_str(), O_RDONLY);
-        ::lseek(second_fd, start, SEEK_SET);
-    }
     Reading reading;
     FileDays parts;
     try {
-        read_grid_file({fd, "grid.txt", "loading", size, FileRole::day_tables, second_fd, static_cast<std::size_t>(start)}, points, false,
-                       parts, reading.warnings);
+        const GridFileKind kind = {"grid.txt", "loading", FileRole::day_tables};
+        read_grid_file({fd, "grid.txt", kind, size, in_halves, nullptr}, points, false, parts, reading.warnings);
     } catch (const RunFailure& failure) {
         reading.failure = failure.diagnostic;
     }
@@ -52,7 +45,6 @@ Reading read(const std::string& path, bool in_halves) {
         }
     }
     ::close(fd);
-    if (second_fd >= 0) ::close(second_fd);
     return reading;
 }
 

@@ -1,0 +1,53 @@
+// Reading the site list's bytes.
+#include "sites/list/list_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "text/failure.h"
+
+namespace ozone {
+namespace {
+
+std::string read_whole(int fd, const std::string& name) {
+    std::string text;
+    std::array<char, 64 * 1024> chunk;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got > 0) {
+            text.append(chunk.data(), static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            return text;
+        } else if (errno != EINTR) {
+            throw file_failure(name, "read", errno);
+        }
+    }
+}
+
+std::string read_list_text(const std::string& path, const std::string& name) {
+    if (path == "-") return read_whole(STDIN_FILENO, name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw file_failure(name, "read", errno);
+    try {
+        std::string text = read_whole(fd, name);
+        ::close(fd);
+        return text;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+}
+
+}  // namespace
+
+std::string list_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+std::vector<ListedSite> read_site_list_file(const std::string& path) {
+    const std::string name = list_name(path);
+    return read_site_list(read_list_text(path, name), name);
+}
+
+}  // namespace ozone

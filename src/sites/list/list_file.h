@@ -1,0 +1,18 @@
+// The site list read whole from its file, or from standard input for "-".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sites/list/site_list.h"
+
+namespace ozone {
+
+// The name diagnostics give the list at `path`.
+std::string list_name(const std::string& path);
+
+// Reads and checks the list; throws RunFailure as read_site_list does, and status 12
+// (8 for a directory) when it cannot be read.
+std::vector<ListedSite> read_site_list_file(const std::string& path);
+
+}  // namespace ozone

@@ -1,0 +1,117 @@
+// Opening the grid files, and reading them on three threads with a progress line.
+#include "sites/read/grid_inputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "io/write_all.h"
+#include "sites/read/grid_file_reader.h"
+
+namespace ozone {
+namespace {
+
+// A file at least this large is read in two halves at the same time.
+constexpr std::uint64_t split_size = 16 << 20;
+
+std::string percent(std::uint64_t part, std::uint64_t whole) {
+    const std::uint64_t share = whole > 0 ? std::min<std::uint64_t>(part * 100 / whole, 100) : 100;
+    return std::to_string(share) + "%";
+}
+
+}  // namespace
+
+GridInputs::GridInputs(const std::string& folder) {
+    struct stat folder_info;
+    if (::stat(folder.c_str(), &folder_info) != 0) throw file_failure(folder, "read folder", errno);
+    if (!S_ISDIR(folder_info.st_mode)) throw file_failure(folder, "read folder", ENOTDIR);
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        GridInput& file = files_[i];
+        file.kind = grid_files[i];
+        file.path = folder == "." ? file.kind.name : folder + "/" + file.kind.name;
+        file.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (file.fd < 0) {
+            if (errno != ENOENT) throw file_failure(file.path, "read", errno);
+            write_all(STDERR_FILENO, program_name() + ": warning: " + file.path + " is missing; it contributes nothing\n");
+            continue;
+        }
+        struct stat info;
+        if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) file.size = static_cast<std::uint64_t>(info.st_size);
+    }
+    if (!files_[0].present() && !files_[1].present() && !files_[2].present()) {
+        throw RunFailure{exit_status::file_failure, program_name() + ": none of the grid files is in " + folder + "; nothing written\n"};
+    }
+}
+
+GridInputs::~GridInputs() {
+    for (const GridInput& file : files_) {
+        if (file.present()) ::close(file.fd);
+    }
+}
+
+GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, ProgressLine& progress) {
+    GridDays days;
+    const std::array<FileDays*, 3> targets = {&days.model, &days.first_satellite, &days.second_satellite};
+    struct Outcome {
+        std::vector<std::string> warnings;
+        std::exception_ptr failure;
+    };
+    std::array<Outcome, 3> outcomes;
+    std::mutex mutex;
+    std::condition_variable finished;
+    int running = 0;
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        GridInput& file = files_[i];
+        if (!file.present()) continue;
+        ++running;
+        readers.emplace_back([&, i] {
+            try {
+                const GridFileSource source{file.fd, file.path, file.kind, file.size, file.size >= split_size, &file.bytes_read};
+                read_grid_file(source, points, dated_outputs, *targets[i], outcomes[i].warnings);
+            } catch (...) {
+                outcomes[i].failure = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            --running;
+            finished.notify_all();
+        });
+    }
+    {
+        std::uint64_t total = 0;
+        for (const GridInput& file : files_) total += file.size;
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) {
+            std::uint64_t read = 0;
+            for (const GridInput& file : files_) read += std::min(file.bytes_read.load(std::memory_order_relaxed), file.size);
+            progress.show(program_name() + ": reading the grid files " + percent(read, total));
+        }
+    }
+    for (std::thread& reader : readers) reader.join();
+    progress.clear();
+    // In the order of the files, whichever thread finished first.
+    for (const Outcome& outcome : outcomes) {
+        for (const std::string& warning : outcome.warnings) write_all(STDERR_FILENO, warning);
+        if (outcome.failure) std::rethrow_exception(outcome.failure);
+    }
+    return days;
+}
+
+std::string GridInputs::description() const {
+    std::string text;
+    for (const GridInput& file : files_) {
+        if (!text.empty()) text += "; ";
+        text += file.path + (file.present() ? "" : " (missing)");
+    }
+    return "daily total ozone grids, model, first and second satellite: " + text;
+}
+
+}  // namespace ozone

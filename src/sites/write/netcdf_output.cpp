@@ -1,0 +1,62 @@
+// Each station's values placed on the time axis and compressed on the workers, and
+// written into the file in list order.
+#include "sites/write/netcdf_output.h"
+
+#include <stdexcept>
+
+#include "text/failure.h"
+
+namespace ozone {
+namespace {
+
+struct NetcdfPiece final : SitePiece {
+    DatedValues dated;
+    StationChunks chunks;
+};
+
+}  // namespace
+
+NetcdfOutput::NetcdfOutput(PendingOutputs& outputs, const std::string& path, const NetcdfModule& module, const std::vector<ListedSite>& sites,
+                           std::string history, std::string source)
+    : path_(path),
+      temporary_path_(outputs.add_file(path)),
+      module_(module),
+      sites_(sites),
+      history_(std::move(history)),
+      source_(std::move(source)) {}
+
+template <typename Step>
+void NetcdfOutput::step(Step action) const {
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        throw RunFailure{exit_status::file_failure, program_name() + ": cannot write " + path_ + ": " + error.what() + "\n"};
+    }
+}
+
+void NetcdfOutput::begin(const SeriesSpan& span) {
+    time_count_ = span.time_count;
+    std::vector<NetcdfStation> stations;
+    for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon});
+    const NetcdfDescription description{span.time_count, history_, source_};
+    step([&] { file_ = module_.create(temporary_path_, stations, description); });
+}
+
+std::unique_ptr<SitePiece> NetcdfOutput::make_piece() const { return std::make_unique<NetcdfPiece>(); }
+
+void NetcdfOutput::take(std::size_t, const ListedSite&, std::span<const SeriesRow> rows, SitePiece& piece) const {
+    NetcdfPiece& station = static_cast<NetcdfPiece&>(piece);
+    station.dated.reset(time_count_);
+    for (const SeriesRow& row : rows) station.dated.place(row);
+    module_.compress_station(station.dated, station.chunks);
+}
+
+void NetcdfOutput::deliver(std::size_t index, SitePiece& piece) {
+    step([&] { file_->put_station(index, static_cast<NetcdfPiece&>(piece).chunks); });
+}
+
+void NetcdfOutput::finish() {
+    step([&] { file_->close(); });
+}
+
+}  // namespace ozone

@@ -1,0 +1,43 @@
+// --netcdf: all sites in one NetCDF-4 file, written through the loaded NetCDF module.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sites/write/netcdf_interface.h"
+#include "sites/write/pending_outputs.h"
+#include "sites/write/site_output.h"
+
+namespace ozone {
+
+class NetcdfOutput final : public SiteOutput {
+public:
+    // Reserves a temporary file beside `path`. `history` and `source` become the
+    // file's attributes of those names.
+    NetcdfOutput(PendingOutputs& outputs, const std::string& path, const NetcdfModule& module, const std::vector<ListedSite>& sites,
+                 std::string history, std::string source);
+
+    void begin(const SeriesSpan& span) override;
+    std::unique_ptr<SitePiece> make_piece() const override;
+    // Places the rows on their dates and compresses the station's chunks.
+    void take(std::size_t index, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece& piece) const override;
+    void deliver(std::size_t index, SitePiece& piece) override;
+    void finish() override;
+
+private:
+    // A step of the module, its failure turned into the run's.
+    template <typename Step>
+    void step(Step action) const;
+
+    std::string path_;
+    std::string temporary_path_;
+    const NetcdfModule& module_;
+    const std::vector<ListedSite>& sites_;
+    std::string history_;
+    std::string source_;
+    std::int32_t time_count_ = 0;
+    std::unique_ptr<NetcdfFile> file_;
+};
+
+}  // namespace ozone
