@@ -72,6 +72,7 @@ int answer_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ozone::set_program_name("ozone_series");
     if (argc > 1) return answer_arguments(argc, argv);
     // A closed standard stream would hand its number to a grid file, and the site
     // would be read from it.

@@ -10,7 +10,7 @@ namespace ozone {
 namespace {
 
 std::string& current_program_name() {
-    static std::string name = "ozone_series";
+    static std::string name;
     return name;
 }
 

@@ -24,7 +24,7 @@ inline constexpr int usage = 2;  // an unknown argument or option
 inline constexpr std::size_t shown_context = 60;
 
 // The name every diagnostic begins with; each program sets its own at start,
-// before any other thread runs.
+// before any other thread runs (empty until then).
 void set_program_name(std::string_view name);
 const std::string& program_name();
 

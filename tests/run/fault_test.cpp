@@ -15,8 +15,8 @@
 #include <filesystem>
 
 #include "support/grid_text.h"
-#include "support/program_run.h"
-#include "support/started_program.h"
+#include "support/launch.h"
+#include "support/launch.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
@@ -42,11 +42,11 @@ std::string days(int year, int month, int first_day, int count) {
 
 // A folder with small grid files of every kind and old output files.
 void fill(const TempDir& dir) {
-    dir.write("kavrin4_new.txt", days(1987, 3, 1, 3));
-    dir.write("niwa_new.txt", days(1987, 3, 2, 2));
-    dir.write("omi_new.txt", days(2005, 1, 1, 30));
-    dir.write("timeseries.txt", old_series);
-    dir.write("latit_longit.txt", old_site);
+    dir.fill({{"kavrin4_new.txt", days(1987, 3, 1, 3)},
+              {"niwa_new.txt", days(1987, 3, 2, 2)},
+              {"omi_new.txt", days(2005, 1, 1, 30)},
+              {"timeseries.txt", old_series},
+              {"latit_longit.txt", old_site}});
 }
 
 // The series of a run without faults.
@@ -459,23 +459,11 @@ TEST(Faults, OutOfMemory) {
     for (long limit = 2 << 20; limit <= 16 << 20; limit += 256 << 10) {
         TempDir dir;
         fill(dir);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const struct rlimit address_space = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-            const int in = ::open("/dev/null", O_RDONLY);
-            const int err = ::open((dir / "stderr").c_str(), O_WRONLY | O_CREAT, 0600);
-            ::dup2(in, 0);
-            ::dup2(err, 1);
-            ::dup2(err, 2);
-            if (::chdir(dir.path().c_str()) != 0 || ::setrlimit(RLIMIT_AS, &address_space) != 0) ::_exit(127);
-            ::execl(OZONE_SERIES_PROGRAM, "ozone_series", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const std::string err = dir.read("stderr");
-        ASSERT_TRUE(WIFEXITED(status)) << limit << ": ended by signal " << WTERMSIG(status) << "\n" << err;
-        const int code = WEXITSTATUS(status);
+        testing::StartedProgram run(testing::Launch::series(dir.path()).with_limit(RLIMIT_AS, static_cast<rlim_t>(limit)));
+        const testing::Ending ending = run.wait();
+        const std::string& err = ending.err;
+        ASSERT_TRUE(ending.exited) << limit << ": ended by signal " << ending.signal << "\n" << err;
+        const int code = ending.status;
         ASSERT_TRUE(code == 12 || code == 127) << limit << ": status " << code << "\n" << err;  // 127: could not even start
         if (err.find("out of memory") != std::string::npos) ++ran_out;
     }

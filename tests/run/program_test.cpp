@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
-#include "support/program_run.h"
+#include "support/launch.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
@@ -75,50 +77,73 @@ TEST(Program, FailuresOfTheDialog) {
     }
 }
 
-TEST(Program, NoStandardInputAtAll) {
-    TempDir dir;
-    const auto result = run_program(dir.path(), std::nullopt);
-    EXPECT_EQ(result.status, 12);
-    EXPECT_NE(result.err.find("standard input"), std::string::npos);
+// A failure around the dialog: its status, what the console showed, a diagnostic
+// naming the file, and the files as the failure leaves them.
+TEST(Program, FailuresAroundTheDialog) {
+    using Arrange = std::function<void(const TempDir&)>;
+    using Check = std::function<void(const TempDir&)>;
+    const auto nothing = [](const TempDir&) {};
+    struct Case {
+        const char* label;
+        Arrange arrange;
+        std::optional<std::string> input;  // nothing: /dev/null
+        bool input_closed;
+        int status;
+        std::optional<std::string> out;
+        const char* named;
+        Check check;
+    } cases[] = {
+        {"no standard input at all", nothing, std::nullopt, false, 12, std::nullopt, "standard input", nothing},
+        // The first file opened must not take the closed stream's place and be read as the site.
+        {"standard input closed", [](const TempDir& d) { d.write("kavrin4_new.txt", "52.1 5.18\n"); }, std::nullopt, true, 12, std::nullopt,
+         "standard input", [](const TempDir& d) { EXPECT_EQ(d.read("kavrin4_new.txt"), "52.1 5.18\n"); }},
+        {"a file that cannot be created fails before the dialog",
+         [](const TempDir& d) { std::filesystem::create_symlink(d / "missing" / "x", d / "niwa_new.txt"); }, "52.1 5.18\n", false, 12, "",
+         "niwa_new.txt",
+         [](const TempDir& d) {
+             EXPECT_TRUE(std::filesystem::exists(d / "kavrin4_new.txt")) << "files before it were opened";
+             EXPECT_FALSE(std::filesystem::exists(d / "latit_longit.txt")) << "files after it were not";
+         }},
+        {"a directory under the site record's name fails after the dialog",
+         [](const TempDir& d) { std::filesystem::create_directory(d / "latit_longit.txt"); }, "52.1 5.18\n", false, 8, banner_and_prompt,
+         "latit_longit.txt", nothing},
+        {"the site record on a full disk fails before the wait line",
+         [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d / "latit_longit.txt"); }, "52.1 5.18\n", false, 12,
+         banner_and_prompt, "latit_longit.txt", nothing},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        c.arrange(dir);
+        const auto result = c.input_closed ? testing::run_program_with_stdin_closed(dir.path()) : run_program(dir.path(), c.input);
+        EXPECT_EQ(result.status, c.status) << c.label;
+        if (c.out) EXPECT_EQ(result.out, *c.out) << c.label;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << c.label << ": " << result.err;
+        c.check(dir);
+    }
 }
 
-// The first file opened must not take the closed stream's place and be read as the site.
-TEST(Program, StandardInputClosed) {
+// --help and --version answer without touching any file; any other argument is a
+// usage error.
+TEST(Program, Arguments) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: ozone_series\n", ""},
+        {{"--version"}, 0, "ozone_series " OZONE_VERSION "\n", ""},
+        {{"52.1"}, 2, "", "ozone_series: unexpected argument '52.1'\nUsage: ozone_series\n"},
+        {{"--help", "--version"}, 2, "", "ozone_series: unexpected argument '--help'\nUsage: ozone_series\n"},
+    };
     TempDir dir;
-    dir.write("kavrin4_new.txt", "52.1 5.18\n");
-    const auto result = testing::run_program_with_stdin_closed(dir.path());
-    EXPECT_EQ(result.status, 12);
-    EXPECT_NE(result.err.find("standard input"), std::string::npos) << result.err;
-    EXPECT_EQ(dir.read("kavrin4_new.txt"), "52.1 5.18\n");
-}
-
-TEST(Program, FileThatCannotBeCreatedFailsBeforeTheDialog) {
-    TempDir dir;
-    std::filesystem::create_symlink(dir / "missing" / "x", dir / "niwa_new.txt");
-    const auto result = run_program(dir.path(), "52.1 5.18\n");
-    EXPECT_EQ(result.status, 12);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("niwa_new.txt"), std::string::npos) << result.err;
-    EXPECT_TRUE(std::filesystem::exists(dir / "kavrin4_new.txt")) << "files before it were opened";
-    EXPECT_FALSE(std::filesystem::exists(dir / "latit_longit.txt")) << "files after it were not";
-}
-
-TEST(Program, DirectoryUnderTheSiteRecordNameFailsAfterTheDialog) {
-    TempDir dir;
-    std::filesystem::create_directory(dir / "latit_longit.txt");
-    const auto result = run_program(dir.path(), "52.1 5.18\n");
-    EXPECT_EQ(result.status, 8);
-    EXPECT_EQ(result.out, banner_and_prompt);
-    EXPECT_NE(result.err.find("latit_longit.txt"), std::string::npos) << result.err;
-}
-
-TEST(Program, SiteRecordOnAFullDiskFailsBeforeTheWaitLine) {
-    TempDir dir;
-    std::filesystem::create_symlink("/dev/full", dir / "latit_longit.txt");
-    const auto result = run_program(dir.path(), "52.1 5.18\n");
-    EXPECT_EQ(result.status, 12);
-    EXPECT_EQ(result.out, banner_and_prompt);
-    EXPECT_NE(result.err.find("latit_longit.txt"), std::string::npos) << result.err;
+    for (const Case& c : cases) {
+        const auto result = testing::run_command(dir.path(), OZONE_SERIES_PROGRAM, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[0];
+        EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
+        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file is created";
 }
 
 // On a terminal the line break is written just before the next output, so the

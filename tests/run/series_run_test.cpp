@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/grid_text.h"
-#include "support/program_run.h"
+#include "support/launch.h"
 #include "support/temp_dir.h"
 
 namespace ozone {

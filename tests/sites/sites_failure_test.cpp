@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "sites/sites_fixture.h"
-#include "support/program_run.h"
+#include "support/launch.h"
 
 namespace ozone {
 namespace {
@@ -31,10 +31,7 @@ const std::string old_series = "an older series\r\n";
 // Grid files, a list, and the outputs of an earlier run.
 void fill(const TempDir& dir) {
     testing::write_fixture_grids(dir);
-    dir.write("sites.csv", list);
-    dir.write("out.csv", old_csv);
-    fs::create_directory(dir / "out");
-    dir.write("out/De Bilt.txt", old_series);
+    dir.fill({{"sites.csv", list}, {"out.csv", old_csv}, {"out/", ""}, {"out/De Bilt.txt", old_series}});
 }
 
 // The earlier outputs as they were, no new file and no temporary one anywhere.
@@ -72,30 +69,12 @@ TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
     }
 }
 
-TEST(SitesUsage, HelpAndVersionOfBothPrograms) {
+TEST(SitesUsage, HelpAndVersion) {
     TempDir dir;
     const auto help = run_sites(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: ozone_sites [OPTIONS] SITES\n")) << help.out;
     EXPECT_EQ(run_sites(dir.path(), {"--version"}).out, std::string("ozone_sites ") + OZONE_VERSION + "\n");
-
-    struct Case {
-        std::vector<std::string> arguments;
-        int status;
-        const char* out;
-        const char* err;
-    } series_cases[] = {
-        {{"--help"}, 0, "Usage: ozone_series\n", ""},
-        {{"--version"}, 0, "ozone_series " OZONE_VERSION "\n", ""},
-        {{"52.1"}, 2, "", "ozone_series: unexpected argument '52.1'\nUsage: ozone_series\n"},
-        {{"--help", "--version"}, 2, "", "ozone_series: unexpected argument '--help'\nUsage: ozone_series\n"},
-    };
-    for (const Case& c : series_cases) {
-        const auto result = testing::run_command(dir.path(), OZONE_SERIES_PROGRAM, c.arguments);
-        EXPECT_EQ(result.status, c.status) << c.arguments[0];
-        EXPECT_TRUE(result.out.starts_with(c.out)) << result.out;
-        EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
-    }
     EXPECT_TRUE(fs::is_empty(dir.path())) << "no file is created";
 }
 
@@ -181,27 +160,15 @@ TEST(SitesFailures, SignalsEndTheRunWithoutTrace) {
         const std::string day = dir.read("omi_new.txt").substr(0, 265 * 50);
         fs::remove(dir / "omi_new.txt");
         ASSERT_EQ(::mkfifo((dir / "omi_new.txt").c_str(), 0600), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const struct rlimit no_core = {0, 0};
-            ::setrlimit(RLIMIT_CORE, &no_core);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
-            ::execl(OZONE_SITES_PROGRAM, "ozone_sites", "sites.csv", "--csv", "out.csv", "--text", "out", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        testing::StartedProgram run(testing::Launch::sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--text", "out"}));
         // Opening the FIFO waits for the run to open it: its outputs are reserved by then.
         const int fifo = ::open((dir / "omi_new.txt").c_str(), O_WRONLY);
         ASSERT_GE(fifo, 0);
         ASSERT_EQ(::write(fifo, day.data(), day.size()), static_cast<ssize_t>(day.size()));
-        ::kill(child, signal);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        run.signal(signal);
+        const testing::Ending ending = run.wait();
         ::close(fifo);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << ": status " << status;
+        EXPECT_EQ(ending.signal, signal) << strsignal(signal) << ": " << ending.err;
         fs::remove(dir / "omi_new.txt");
         expect_untouched(dir, strsignal(signal));
     }

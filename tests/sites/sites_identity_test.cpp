@@ -13,7 +13,7 @@
 
 #include "series/calendar.h"
 #include "sites/sites_fixture.h"
-#include "support/program_run.h"
+#include "support/launch.h"
 #include "text/field_format.h"
 
 namespace ozone {

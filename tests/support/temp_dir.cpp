@@ -21,6 +21,16 @@ TempDir::~TempDir() {
 }
 
 void TempDir::write(std::string_view name, std::string_view content) const { write_file(path_ / name, content); }
+void TempDir::fill(const std::vector<std::pair<std::string, std::string>>& files) const {
+    for (const auto& [name, content] : files) {
+        if (name.ends_with('/')) {
+            std::filesystem::create_directories(path_ / name);
+        } else {
+            write(name, content);
+        }
+    }
+}
+
 std::string TempDir::read(std::string_view name) const { return read_file(path_ / name); }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ozone::testing {
 
@@ -18,6 +20,8 @@ public:
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
     void write(std::string_view name, std::string_view content) const;
+    // Writes each file of `files` (name, content); a name ending in '/' is a folder.
+    void fill(const std::vector<std::pair<std::string, std::string>>& files) const;
     std::string read(std::string_view name) const;
 
 private:

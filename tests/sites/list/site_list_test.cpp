@@ -94,13 +94,14 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"name,lat,lon\n\"ab\"c,52,5\n", 4, "line 2, column 5", "text after a closing quote"},
         {"name,lat,lon\nx,52,5\n\"open,1,2\n", 4, "line 3, column 1", "never closes"},
     };
+    set_program_name("ozone_sites");
     for (const Case& c : cases) {
         try {
             read_site_list(c.text, "sites.csv");
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const RunFailure& failure) {
             EXPECT_EQ(failure.status, c.status) << c.text;
-            EXPECT_NE(failure.diagnostic.find(std::string("ozone_series: ")), std::string::npos) << failure.diagnostic;
+            EXPECT_NE(failure.diagnostic.find(std::string("ozone_sites: ")), std::string::npos) << failure.diagnostic;
             EXPECT_NE(failure.diagnostic.find(std::string("sites.csv, ") + c.place), std::string::npos) << c.text << "\n" << failure.diagnostic;
             EXPECT_NE(failure.diagnostic.find(c.saying), std::string::npos) << c.text << "\n" << failure.diagnostic;
         }
