@@ -8,8 +8,8 @@
 
 #include "grid/grid.h"
 #include "grid/grid_record_scan.h"
-#include "text/layout.h"
 #include "io/text_file.h"
+#include "text/layout.h"
 
 namespace ozone {
 
@@ -21,9 +21,9 @@ struct GridDate {
 
 // The single grid-day buffer, reused for every day of every file.
 struct GridDay {
-    GridDate date;                                  // from the day's 50th record
-    std::array<std::int32_t, grid_points> raw{};    // day_raw: the integers as read
-    std::array<float, grid_points> o3{};            // day_o3: raw + 1.0e-5
+    GridDate date;                                // from the day's 50th record
+    std::array<std::int32_t, grid_points> raw{};  // day_raw: the integers as read
+    std::array<float, grid_points> o3{};          // day_o3: raw + 1.0e-5
 };
 
 // raw + 1.0e-5 (the single constant), summed exactly and rounded once, so that a
@@ -81,7 +81,8 @@ bool GridDayReader::read_values(GridDate& date, Store store) {
         }
         for (std::uint64_t columns = wanted_columns_[static_cast<std::size_t>(row)]; columns != 0; columns &= columns - 1) {
             const int col = std::countr_zero(columns) + 1;
-            store(grid_position(row, col), record == Record::plain ? plain_integer(plain + value_offset(col), 3) : field(3 + static_cast<std::size_t>(col)));
+            store(grid_position(row, col),
+                  record == Record::plain ? plain_integer(plain + value_offset(col), 3) : field(3 + static_cast<std::size_t>(col)));
         }
     }
     return true;

@@ -15,7 +15,7 @@ struct ByteRange {
     std::uint8_t span;  // allowed: low .. low + span, and the blank
 };
 constexpr ByteRange integer_column = {'0', 9};
-constexpr ByteRange latitude_column = {'.', '9' - '.'};  // '/' too: excluded separately
+constexpr ByteRange latitude_column = {'.', '9' - '.'};    // '/' too: excluded separately
 constexpr ByteRange skipped_column = {0x0E, 0xFF - 0x0E};  // no CR, LF or other low control byte
 constexpr ByteRange past_record = {0, 0xFF};
 

@@ -15,7 +15,7 @@ std::optional<InterpolationCell> interpolation_cell(float site_lat, float site_l
         if (column_longitude(col) <= site_lon) c_west = col;
     }
     if (r_north == 0 || c_west == 0) return std::nullopt;
-    if (r_north == grid_rows && site_lat != row_latitude(grid_rows)) return std::nullopt;  // south of 31N
+    if (r_north == grid_rows && site_lat != row_latitude(grid_rows)) return std::nullopt;     // south of 31N
     if (c_west == grid_cols && site_lon != column_longitude(grid_cols)) return std::nullopt;  // east of 35E
 
     // On an edge the weights already give the missing row or column zero weight;

@@ -35,7 +35,8 @@ public:
     // Interpolates when all four corners hold at least 100.0; otherwise, and for a
     // site outside the cell domain, the value at the nearest point, as it is.
     float estimate(const GridValues& day_o3) const {
-        return estimate_with([&](std::size_t i) { return day_o3[static_cast<std::size_t>(grid_position(points_used_[i].row, points_used_[i].col))]; });
+        return estimate_with(
+            [&](std::size_t i) { return day_o3[static_cast<std::size_t>(grid_position(points_used_[i].row, points_used_[i].col))]; });
     }
 
     // The same from value_at(i), the real value at points_used()[i].

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "text/failure.h"
 #include "io/write_all.h"
+#include "text/failure.h"
 
 namespace ozone {
 

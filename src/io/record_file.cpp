@@ -5,9 +5,7 @@
 
 namespace ozone {
 
-void write_record(OutputFile& file, Layout layout, std::span<const FieldValue> values) {
-    file.write_line(format_record(layout, values));
-}
+void write_record(OutputFile& file, Layout layout, std::span<const FieldValue> values) { file.write_line(format_record(layout, values)); }
 
 bool read_record(InputFile& file, Layout layout, std::span<FieldValue> values) {
     const std::optional<std::string_view> line = file.next_line();

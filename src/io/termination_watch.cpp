@@ -8,8 +8,8 @@
 #include <string>
 
 #include "io/signal_block.h"
-#include "text/failure.h"
 #include "io/write_all.h"
+#include "text/failure.h"
 
 namespace ozone {
 namespace {
@@ -45,8 +45,7 @@ void TerminationWatch::watch() {
         break;
     }
     const std::string outcome = clean_up_();
-    const std::string message =
-        program_name() + ": stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + outcome + "\n";
+    const std::string message = program_name() + ": stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + outcome + "\n";
     write_all(STDERR_FILENO, message);
     // End as the signal itself would: with its default action.
     ::signal(signal, SIG_DFL);

@@ -51,8 +51,7 @@ std::optional<FileIdentity> identity_of(int fd) {
 
 }  // namespace
 
-InputFile::InputFile(std::string name, std::string activity)
-    : name_(std::move(name)), activity_(std::move(activity)) {
+InputFile::InputFile(std::string name, std::string activity) : name_(std::move(name)), activity_(std::move(activity)) {
     fd_ = open_or_create(name_, name_, O_RDONLY, open_failure_, "read");
     owns_fd_ = fd_ >= 0;
     if (fd_ >= 0) reader_.emplace(fd_, kept_line_length);
@@ -90,9 +89,7 @@ std::string_view InputFile::window(std::size_t wanted) {
 
 void InputFile::fail_to_read() const { throw file_failure(name_, "read", reader_->error_number()); }
 
-TextPosition InputFile::position(std::string_view line) const {
-    return {name_, reader_ ? reader_->line_number() : 0, line, activity_};
-}
+TextPosition InputFile::position(std::string_view line) const { return {name_, reader_ ? reader_->line_number() : 0, line, activity_}; }
 
 OutputFile::OutputFile(std::string name) : OutputFile(name, name) {}
 

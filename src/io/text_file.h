@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/failure.h"
 #include "io/line_reader.h"
+#include "text/failure.h"
 
 namespace ozone {
 
@@ -103,8 +103,8 @@ private:
     std::string name_;
     int fd_ = -1;
     std::optional<RunFailure> open_failure_;
-    std::string pending_;            // complete lines not yet handed to the system
-    long long committed_ = 0;        // bytes the system has taken
+    std::string pending_;      // complete lines not yet handed to the system
+    long long committed_ = 0;  // bytes the system has taken
     bool received_lines_ = false;
     bool started_ = false;  // locked and emptied
     bool regular_ = false;

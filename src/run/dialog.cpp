@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "text/free_form.h"
 #include "io/record_file.h"
+#include "text/free_form.h"
 
 namespace ozone {
 

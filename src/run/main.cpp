@@ -6,11 +6,11 @@
 #include <new>
 #include <optional>
 
+#include "io/record_file.h"
+#include "io/standard_streams.h"
 #include "run/dialog.h"
 #include "run/phases.h"
 #include "run/run_files.h"
-#include "io/record_file.h"
-#include "io/standard_streams.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The run's work between the wait line and the end line.
 #pragma once
 
+#include "io/console.h"
 #include "run/dialog.h"
 #include "run/run_files.h"
-#include "io/console.h"
 
 namespace ozone {
 

@@ -27,8 +27,8 @@ RunFiles::RunFiles()
         const std::optional<FileIdentity> identity = output->identity();
         for (const auto& [name, other] : files) {
             if (!identity || !other || *name == output->name() || *other != *identity) continue;
-            output->refuse_writing({exit_status::file_failure, program_name() + ": cannot write " + output->name() +
-                                                                   ": it is the same file as " + *name + "; nothing written to it\n"});
+            output->refuse_writing({exit_status::file_failure, program_name() + ": cannot write " + output->name() + ": it is the same file as " +
+                                                                   *name + "; nothing written to it\n"});
             break;
         }
     }

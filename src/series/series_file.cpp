@@ -43,16 +43,13 @@ void write_series_header(OutputFile& series) {
 
 void write_series(OutputFile& series, const DayTables& tables) {
     write_series_header(series);
-    for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
-        write_series_row(series, merged_row(tables, year, month, day));
-    });
+    for_each_merged_date(
+        [&](std::int32_t year, std::int32_t month, std::int32_t day) { write_series_row(series, merged_row(tables, year, month, day)); });
 }
 
-void append_late_satellite(OutputFile& series, InputFile& satellite, const SiteEstimator& site, GridDay& buffer,
-                           Console& console) {
-    for_each_site_day(satellite, FileRole::appended, site, buffer, console, [&](const SiteDay& day) {
-        write_series_row(series, late_satellite_row(day));
-    });
+void append_late_satellite(OutputFile& series, InputFile& satellite, const SiteEstimator& site, GridDay& buffer, Console& console) {
+    for_each_site_day(satellite, FileRole::appended, site, buffer, console,
+                      [&](const SiteDay& day) { write_series_row(series, late_satellite_row(day)); });
 }
 
 }  // namespace ozone

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "io/standard_streams.h"
 #include "sites/sites_run.h"
 #include "text/failure.h"
-#include "io/standard_streams.h"
 
 int main(int argc, char** argv) {
     ozone::set_program_name("ozone_sites");

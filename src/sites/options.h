@@ -8,8 +8,8 @@
 namespace ozone {
 
 struct SitesOptions {
-    std::string sites;        // the site list, or "-" for standard input
-    std::string input = ".";  // the folder of the three grid files
+    std::string sites;                  // the site list, or "-" for standard input
+    std::string input = ".";            // the folder of the three grid files
     std::optional<std::string> text;    // folder for one series file per site
     std::optional<std::string> netcdf;  // the NetCDF file
     std::optional<std::string> csv;     // the CSV file

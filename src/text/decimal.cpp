@@ -8,16 +8,14 @@ namespace ozone {
 namespace {
 
 // P1[k] = 10^k, exact in double.
-constexpr std::array<double, 15> exact_powers = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+constexpr std::array<double, 15> exact_powers = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
 
 // P2[j] = the double nearest 10^(14j - 56).
 constexpr std::array<double, 8> coarse_powers = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
 
 // h(t) = the double nearest 0.5 x 10^-t, each a constant of its own.
-constexpr std::array<double, 12> half_units = {
-    0.5, 0.05, 0.005, 0.0005, 0.00005, 0.000005, 0.0000005,
-    0.00000005, 0.000000005, 0.0000000005, 0.00000000005, 0.000000000005};
+constexpr std::array<double, 12> half_units = {0.5,       0.05,       0.005,       0.0005,       0.00005,       0.000005,
+                                               0.0000005, 0.00000005, 0.000000005, 0.0000000005, 0.00000000005, 0.000000000005};
 
 constexpr double log10_of_2 = 0.301029995664;
 constexpr double one_fourteenth = 0.07142857142857142;
@@ -46,9 +44,7 @@ int binary_exponent(float x) {
 
 // The scaled value rounded to single precision, truncated: 10 means that the digits
 // produced so far fell short of a carry only through the double's last bits.
-bool remainder_carries(double remainder) {
-    return static_cast<int>(static_cast<float>(remainder * 10.0)) == 10;
-}
+bool remainder_carries(double remainder) { return static_cast<int>(static_cast<float>(remainder * 10.0)) == 10; }
 
 // Adds one to the last digit that is not 9 and clears the digits after it; all nines stay.
 template <typename Digits>
@@ -131,8 +127,7 @@ float decimal_to_single(std::uint64_t significand, int digit_count, int exponent
     if (m < 0 || significand == 0) return 0.0f;
     if (m > 111) return HUGE_VALF;
     const PowerSplit split = split_power(m);
-    return static_cast<float>((static_cast<double>(significand) * exact_powers[split.exact]) *
-                              coarse_powers[split.coarse]);
+    return static_cast<float>((static_cast<double>(significand) * exact_powers[split.exact]) * coarse_powers[split.coarse]);
 }
 
 }  // namespace ozone

@@ -8,9 +8,9 @@ namespace ozone {
 
 // The magnitude of a value rounded to d decimals, as 0.D1...Dt x 10^exponent.
 struct FixedDigits {
-    int count = 0;                       // t, 0 to 9; 0 means the magnitude rounds to zero
+    int count = 0;                         // t, 0 to 9; 0 means the magnitude rounds to zero
     std::array<std::uint8_t, 9> digits{};  // D1..Dt
-    int exponent = 0;                    // g
+    int exponent = 0;                      // g
 };
 
 // Digits of |x| rounded to `decimals` places; x must be finite and nonzero.

@@ -65,24 +65,15 @@ RunFailure field_failure(const TextPosition& where, std::int64_t column, FieldEr
     std::string what;
     int status = exit_status::invalid_character;
     switch (error) {
-        case FieldError::invalid_character:
-            what = "invalid character " + describe_character(faulty);
-            break;
-        case FieldError::exponent_without_digits:
-            what = "exponent " + describe_character(faulty) + " without digits";
-            break;
+        case FieldError::invalid_character: what = "invalid character " + describe_character(faulty); break;
+        case FieldError::exponent_without_digits: what = "exponent " + describe_character(faulty) + " without digits"; break;
         case FieldError::too_large:
             what = "value too large";
             status = exit_status::value_too_large;
             break;
-        case FieldError::quote:
-            what = "quote " + describe_character(faulty) + " where a number is expected";
-            break;
-        case FieldError::zero_repeat_count:
-            what = "repeat count of zero";
-            break;
-        case FieldError::none:
-            break;
+        case FieldError::quote: what = "quote " + describe_character(faulty) + " where a number is expected"; break;
+        case FieldError::zero_repeat_count: what = "repeat count of zero"; break;
+        case FieldError::none: break;
     }
 
     return located_failure(status, where, column, what);
@@ -91,8 +82,7 @@ RunFailure field_failure(const TextPosition& where, std::int64_t column, FieldEr
 RunFailure located_failure(int status, const TextPosition& where, std::int64_t column, std::string_view what) {
     const std::size_t index = marker_index(where, column);
     std::string message = program_name() + ": " + std::string(what) + " in " + std::string(where.file_name) + ", line " +
-                          std::to_string(where.line_number) + ", column " + std::to_string(column) + ", while " +
-                          std::string(where.activity) + ":\n";
+                          std::to_string(where.line_number) + ", column " + std::to_string(column) + ", while " + std::string(where.activity) + ":\n";
     message += "  " + shown_line(where, column) + "\n";
     message += "  " + std::string(index, ' ') + "^\n";
     return {status, message};
@@ -105,8 +95,8 @@ RunFailure file_failure(std::string_view file_name, std::string_view action, int
 }
 
 RunFailure input_ended(const TextPosition& where) {
-    return {exit_status::input_ended, program_name() + ": " + std::string(where.file_name) +
-                                          " ended before every value was read, while " + std::string(where.activity) + "\n"};
+    return {exit_status::input_ended,
+            program_name() + ": " + std::string(where.file_name) + " ended before every value was read, while " + std::string(where.activity) + "\n"};
 }
 
 }  // namespace ozone

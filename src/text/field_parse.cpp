@@ -18,7 +18,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent_letter(char c) {
     switch (c) {
-        case 'E': case 'e': case 'D': case 'd': case 'Q': case 'q': return true;
+        case 'E':
+        case 'e':
+        case 'D':
+        case 'd':
+        case 'Q':
+        case 'q': return true;
         default: return false;
     }
 }

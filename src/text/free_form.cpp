@@ -100,7 +100,7 @@ private:
     ConsoleInput& input_;
     std::span<float> variables_;
     std::string item_;
-    std::size_t next_ = 0;           // the next variable to handle
+    std::size_t next_ = 0;          // the next variable to handle
     bool comma_means_null_ = true;  // no value since the start or since the last comma
 };
 

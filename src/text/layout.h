@@ -25,9 +25,7 @@ using FieldValue = std::variant<std::int32_t, float>;
 namespace notation {
 
 constexpr std::array<LayoutItem, 1> I(int width) { return {{{LayoutItem::Kind::integer, width}}}; }
-constexpr std::array<LayoutItem, 1> F(int width, int decimals) {
-    return {{{LayoutItem::Kind::fixed, width, decimals}}};
-}
+constexpr std::array<LayoutItem, 1> F(int width, int decimals) { return {{{LayoutItem::Kind::fixed, width, decimals}}}; }
 constexpr std::array<LayoutItem, 1> X(int count) { return {{{LayoutItem::Kind::skip, count}}}; }
 
 // Items one after another: seq(I(4), X(1), ...).

@@ -6,9 +6,9 @@
 
 #include "grid/grid_day.h"
 #include "grid/grid_record_scan.h"
+#include "io/record_file.h"
 #include "support/grid_text.h"
 #include "support/temp_dir.h"
-#include "io/record_file.h"
 #include "text/record.h"
 
 namespace ozone {

@@ -108,9 +108,9 @@ TEST(ReadGridDay, InvalidCharacterEndsTheRun) {
         char faulty;
         int status;
     } cases[] = {
-        {22, 'x', 4},  // inside value 1
-        {14, 'x', 4},  // inside the ignored latitude field
-        {263, '.', 4}, // inside value 61
+        {22, 'x', 4},   // inside value 1
+        {14, 'x', 4},   // inside the ignored latitude field
+        {263, '.', 4},  // inside value 61
     };
     for (const Case& c : cases) {
         std::string text = grid_day_text(1987, 3, 4, pattern);

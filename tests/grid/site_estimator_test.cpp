@@ -42,10 +42,20 @@ TEST(Bilin, Estimates) {
         {52.5f, 5.5f, cell_52_5(200, ozone_real(99), 400, 500), ozone_real(99), "corner at raw 99: the nearest point (SE), as it is"},
         {52.5f, 5.5f, cell_52_5(200, ozone_real(100), 400, 500), 300.0f, "corner at raw 100 counts"},
         {52.1f, 5.2f, cell_52_5(0, 0, 0, 0), 0.0f, "nearest point also without data: returned unchanged"},
-        {85.0f, 40.0f, [] { GridValues v = filled(300.0f); set(v, 80, 35, 123.0f); return v; }(), 123.0f,
-         "outside the domain: the nearest point"},
-        {31.0f, 35.0f, [] { GridValues v = filled(250.0f); set(v, 31, 35, 222.0f); return v; }(), 222.0f,
-         "south-east corner of the grid: that point"},
+        {85.0f, 40.0f,
+         [] {
+             GridValues v = filled(300.0f);
+             set(v, 80, 35, 123.0f);
+             return v;
+         }(),
+         123.0f, "outside the domain: the nearest point"},
+        {31.0f, 35.0f,
+         [] {
+             GridValues v = filled(250.0f);
+             set(v, 31, 35, 222.0f);
+             return v;
+         }(),
+         222.0f, "south-east corner of the grid: that point"},
     };
     for (const Case& c : cases) EXPECT_EQ(bilin(c.lat, c.lon, c.day_o3), c.expected) << c.why;
 }

@@ -1,14 +1,15 @@
 // Output files: written over the old content, cut at close, failures caught when they happen.
 #include "io/text_file.h"
 
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "support/temp_dir.h"
 #include "io/record_file.h"
+#include "support/temp_dir.h"
 
 namespace ozone {
 namespace {

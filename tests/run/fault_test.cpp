@@ -1,7 +1,6 @@
 // Failing files and bad input, end to end: the exit status, the diagnostic naming
 // the file, and the exact state of every file afterwards.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -10,12 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "support/grid_text.h"
-#include "support/launch.h"
 #include "support/launch.h"
 #include "support/temp_dir.h"
 
@@ -345,11 +345,23 @@ TEST(Faults, OddThingsUnderTheOutputNames) {
         const char* saying;
         bool site_record_written;
     } cases[] = {
-        {"symbolic link loop", [](const TempDir& d) { std::filesystem::remove(d / "timeseries.txt"); std::filesystem::create_symlink("timeseries.txt", d / "timeseries.txt"); },
+        {"symbolic link loop",
+         [](const TempDir& d) {
+             std::filesystem::remove(d / "timeseries.txt");
+             std::filesystem::create_symlink("timeseries.txt", d / "timeseries.txt");
+         },
          "cannot write timeseries.txt: Too many levels of symbolic links", true},
-        {"hard link to the site record", [](const TempDir& d) { std::filesystem::remove(d / "timeseries.txt"); std::filesystem::create_hard_link(d / "latit_longit.txt", d / "timeseries.txt"); },
+        {"hard link to the site record",
+         [](const TempDir& d) {
+             std::filesystem::remove(d / "timeseries.txt");
+             std::filesystem::create_hard_link(d / "latit_longit.txt", d / "timeseries.txt");
+         },
          "cannot write latit_longit.txt: it is the same file as timeseries.txt", false},
-        {"link to a grid file", [](const TempDir& d) { std::filesystem::remove(d / "timeseries.txt"); std::filesystem::create_symlink("omi_new.txt", d / "timeseries.txt"); },
+        {"link to a grid file",
+         [](const TempDir& d) {
+             std::filesystem::remove(d / "timeseries.txt");
+             std::filesystem::create_symlink("omi_new.txt", d / "timeseries.txt");
+         },
          "cannot write timeseries.txt: it is the same file as omi_new.txt", true},
     };
     for (const Case& c : cases) {

@@ -108,8 +108,8 @@ TEST(Program, FailuresAroundTheDialog) {
          [](const TempDir& d) { std::filesystem::create_directory(d / "latit_longit.txt"); }, "52.1 5.18\n", false, 8, banner_and_prompt,
          "latit_longit.txt", nothing},
         {"the site record on a full disk fails before the wait line",
-         [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d / "latit_longit.txt"); }, "52.1 5.18\n", false, 12,
-         banner_and_prompt, "latit_longit.txt", nothing},
+         [](const TempDir& d) { std::filesystem::create_symlink("/dev/full", d / "latit_longit.txt"); }, "52.1 5.18\n", false, 12, banner_and_prompt,
+         "latit_longit.txt", nothing},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -66,11 +66,10 @@ TEST(SeriesRun, SourcesMerged) {
     TempDir dir;
     dir.write("kavrin4_new.txt", grid_day_text(1987, 3, 4, values(320, 318)) + grid_day_text(1987, 3, 5, values(310, 310)) +
                                      grid_day_text(1987, 3, 7, values(330, 330)));
-    dir.write("niwa_new.txt",
-              grid_day_text(1987, 3, 4, values(300, 301)) +  // satellite wins both columns
-                  grid_day_text(1987, 3, 6, values(280, 281)) +  // satellite day without model day
-                  grid_day_text(1987, 3, 7, values(300, 100)) +  // estimate 100.0000076 is data, grid 100 is not
-                  grid_day_text(1960, 6, 1, values(250, 251)) + grid_day_text(1960, 6, 1, values(260, 261)));  // repeated date
+    dir.write("niwa_new.txt", grid_day_text(1987, 3, 4, values(300, 301)) +      // satellite wins both columns
+                                  grid_day_text(1987, 3, 6, values(280, 281)) +  // satellite day without model day
+                                  grid_day_text(1987, 3, 7, values(300, 100)) +  // estimate 100.0000076 is data, grid 100 is not
+                                  grid_day_text(1960, 6, 1, values(250, 251)) + grid_day_text(1960, 6, 1, values(260, 261)));  // repeated date
     const auto result = run_program(dir.path(), site);
     ASSERT_EQ(result.status, 0) << result.err;
     const auto lines = lines_of(dir.read("timeseries.txt"));

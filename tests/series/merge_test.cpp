@@ -1,8 +1,7 @@
 // The merge rule of one series day, and the written series record.
-#include "series/series_file.h"
-
 #include <gtest/gtest.h>
 
+#include "series/series_file.h"
 #include "support/temp_dir.h"
 #include "text/record.h"
 

@@ -2,13 +2,14 @@
 // outputs that cannot be written, signals. A failed run leaves every earlier output
 // as it was and no temporary file behind.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -90,16 +91,31 @@ TEST(SitesFailures, NothingWrittenAndEarlierOutputsKept) {
         {"number too large", [](const TempDir& d) { d.write("sites.csv", list + "Big,1E99,5\n"); }, {}, 8, "sites.csv, line 4, column 5"},
         {"duplicate name", [](const TempDir& d) { d.write("sites.csv", list + "Edge,40,10\n"); }, {}, 4, "'Edge' again"},
         {"no list", [](const TempDir& d) { fs::remove(d / "sites.csv"); }, {}, 12, "cannot read sites.csv"},
-        {"list is a folder", [](const TempDir& d) { fs::remove(d / "sites.csv"); fs::create_directory(d / "sites.csv"); }, {}, 8, "sites.csv"},
+        {"list is a folder",
+         [](const TempDir& d) {
+             fs::remove(d / "sites.csv");
+             fs::create_directory(d / "sites.csv");
+         },
+         {},
+         8,
+         "sites.csv"},
         {"bad model record",
          [](const TempDir& d) {
              std::string model = d.read("kavrin4_new.txt");
              model[265 * 70 + 30] = 'x';
              d.write("kavrin4_new.txt", model);
          },
-         {}, 4, "kavrin4_new.txt, line 71, column 31"},
+         {},
+         4,
+         "kavrin4_new.txt, line 71, column 31"},
         {"no grid file", [](const TempDir& d) { fs::create_directory(d / "empty"); }, {"-C", "empty"}, 12, "none of the grid files"},
-        {"grid file is a folder", [](const TempDir& d) { fs::remove(d / "niwa_new.txt"); fs::create_directory(d / "niwa_new.txt"); }, {}, 8,
+        {"grid file is a folder",
+         [](const TempDir& d) {
+             fs::remove(d / "niwa_new.txt");
+             fs::create_directory(d / "niwa_new.txt");
+         },
+         {},
+         8,
          "niwa_new.txt"},
         {"CSV at a folder", [](const TempDir& d) { fs::create_directory(d / "taken.csv"); }, {"--csv", "taken.csv"}, 8, "taken.csv"},
         {"CSV in a missing folder", [](const TempDir&) {}, {"--csv", "nowhere/x.csv"}, 12, "nowhere/x.csv"},

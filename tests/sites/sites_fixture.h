@@ -12,7 +12,7 @@ namespace ozone::testing {
 // The grid point 60N 20E (row 21, column 46) never holds data.
 inline int fixture_value(int row, int col, int day_number) {
     if (row == 21 && col == 46) return 0;
-    if (row == 29 && col == 31 && day_number % 3 == 0) return 99;  // 52N 5E: a missing corner now and then
+    if (row == 29 && col == 31 && day_number % 3 == 0) return 99;   // 52N 5E: a missing corner now and then
     if (row == 28 && col == 32 && day_number % 5 == 0) return 100;  // 53N 6E: exactly 100, a valid corner
     return 200 + 3 * row + 2 * col + 7 * (day_number % 11);
 }
@@ -25,15 +25,15 @@ inline std::string fixture_day(int year, int month, int day, int day_number) {
 // day cut short at the end of the file; appended days out of order, repeated, and
 // one far beyond 2099.
 inline void write_fixture_grids(const TempDir& dir) {
-    std::string model = fixture_day(1987, 3, 2, 1) + fixture_day(1987, 3, 1, 2) + fixture_day(1987, 3, 3, 3) +
-                        fixture_day(1987, 3, 2, 4) + fixture_day(1987, 13, 1, 5) + fixture_day(1950, 1, 1, 6);
+    std::string model = fixture_day(1987, 3, 2, 1) + fixture_day(1987, 3, 1, 2) + fixture_day(1987, 3, 3, 3) + fixture_day(1987, 3, 2, 4) +
+                        fixture_day(1987, 13, 1, 5) + fixture_day(1950, 1, 1, 6);
     const std::size_t short_record = model.find("\r\n", model.size() / 2);
     model.replace(short_record - 40, 40, "");  // the last ten values of that record read as 0
     model += fixture_day(2004, 12, 31, 7).substr(0, 265 * 20);
     dir.write("kavrin4_new.txt", model);
     dir.write("niwa_new.txt", fixture_day(1987, 3, 3, 8) + fixture_day(1960, 6, 1, 9) + fixture_day(1960, 6, 1, 10));
-    dir.write("omi_new.txt", fixture_day(2005, 1, 2, 11) + fixture_day(2005, 1, 1, 12) + fixture_day(2005, 1, 2, 13) +
-                                 fixture_day(2005, 0, 5, 14) + fixture_day(2120, 6, 1, 15) + fixture_day(2005, 2, 1, 16));
+    dir.write("omi_new.txt", fixture_day(2005, 1, 2, 11) + fixture_day(2005, 1, 1, 12) + fixture_day(2005, 1, 2, 13) + fixture_day(2005, 0, 5, 14) +
+                                 fixture_day(2120, 6, 1, 15) + fixture_day(2005, 2, 1, 16));
 }
 
 struct FixtureSite {

@@ -25,8 +25,8 @@ struct Launch {
         descriptor,   // `input_fd`, shared and not owned
     };
 
-    std::filesystem::path folder;       // the working folder
-    std::vector<std::string> command;   // the program's path, then its arguments
+    std::filesystem::path folder;      // the working folder
+    std::vector<std::string> command;  // the program's path, then its arguments
     Input input = Input::null_device;
     std::string input_text;
     int input_fd = -1;
@@ -85,8 +85,7 @@ private:
 };
 
 // Shorthands for the common runs.
-ProgramResult run_program(const std::filesystem::path& folder, std::optional<std::string> input,
-                          std::optional<long> file_size_limit = std::nullopt);
+ProgramResult run_program(const std::filesystem::path& folder, std::optional<std::string> input, std::optional<long> file_size_limit = std::nullopt);
 ProgramResult run_program_with_stdin_closed(const std::filesystem::path& folder);
 ProgramResult run_program_on_terminal(const std::filesystem::path& folder, const std::string& typed);
 ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments,

@@ -1,11 +1,11 @@
 // Temporary folders for tests.
 #include "support/temp_dir.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <stdlib.h>
 
 namespace ozone::testing {
 

@@ -81,11 +81,7 @@ TEST(DecimalToSingle, GivesTheNearestSingle) {
         int exponent;
         float expected;
     } cases[] = {
-        {521, 3, 2, 52.1f},
-        {518, 3, 1, 5.18f},
-        {8, 1, -1, 0.08f},
-        {1234567891, 10, 3, 123.456789f},
-        {34028235, 8, 39, 3.4028235e38f},
+        {521, 3, 2, 52.1f},     {518, 3, 1, 5.18f}, {8, 1, -1, 0.08f}, {1234567891, 10, 3, 123.456789f}, {34028235, 8, 39, 3.4028235e38f},
         {14, 2, -44, 1.4e-45f},
     };
     for (const Case& c : cases) EXPECT_EQ(decimal_to_single(c.significand, c.count, c.exponent), c.expected);

@@ -14,7 +14,7 @@ TEST(IntegerFieldInput, Values) {
         const char* text;
         std::int32_t expected;
     } cases[] = {
-        {" 3 1", 31}, {" -5", -5}, {"   ", 0},   {"", 0},     {"312", 312}, {"-+0", 0},
+        {" 3 1", 31}, {" -5", -5},   {"   ", 0}, {"", 0},     {"312", 312}, {"-+0", 0},
         {"0-7", -7},  {"+-12", -12}, {"  0", 0}, {"1 0", 10}, {"00 5", 5},  {"-0 0", 0},
     };
     for (const Case& c : cases) {
@@ -90,20 +90,13 @@ TEST(FixedFieldInput, Errors) {
         FieldError error;
         int offset;
     } cases[] = {
-        {"1x3", FieldError::invalid_character, 1},
-        {"1.2.3", FieldError::invalid_character, 3},
-        {"1E", FieldError::exponent_without_digits, 1},
-        {"1E+", FieldError::exponent_without_digits, 1},
-        {"5-", FieldError::exponent_without_digits, 1},
-        {"1E+-2", FieldError::invalid_character, 3},
-        {"1E2.", FieldError::invalid_character, 3},
-        {"E5", FieldError::invalid_character, 0},
-        {"INFINITY", FieldError::invalid_character, 3},
-        {"IN", FieldError::invalid_character, 0},
-        {"0INF", FieldError::invalid_character, 1},
-        {"1E39", FieldError::too_large, 0},
-        {"99E99999999999999", FieldError::too_large, 0},
-        {"-1E39", FieldError::too_large, 0},
+        {"1x3", FieldError::invalid_character, 1},       {"1.2.3", FieldError::invalid_character, 3},
+        {"1E", FieldError::exponent_without_digits, 1},  {"1E+", FieldError::exponent_without_digits, 1},
+        {"5-", FieldError::exponent_without_digits, 1},  {"1E+-2", FieldError::invalid_character, 3},
+        {"1E2.", FieldError::invalid_character, 3},      {"E5", FieldError::invalid_character, 0},
+        {"INFINITY", FieldError::invalid_character, 3},  {"IN", FieldError::invalid_character, 0},
+        {"0INF", FieldError::invalid_character, 1},      {"1E39", FieldError::too_large, 0},
+        {"99E99999999999999", FieldError::too_large, 0}, {"-1E39", FieldError::too_large, 0},
     };
     for (const Case& c : cases) {
         const FixedFieldValue read = parse_fixed_field(c.text, 0);

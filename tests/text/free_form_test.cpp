@@ -2,8 +2,9 @@
 #include "text/free_form.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <array>
 

@@ -10,8 +10,8 @@ namespace ozone {
 struct CsvField {
     std::string text;
     bool quoted = false;
-    long line = 0;              // 1-based line where the field starts
-    int column = 0;             // 1-based byte column where the field starts
+    long line = 0;               // 1-based line where the field starts
+    int column = 0;              // 1-based byte column where the field starts
     std::string_view line_text;  // that line's content, for diagnostics
 };
 

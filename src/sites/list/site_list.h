@@ -10,9 +10,9 @@
 namespace ozone {
 
 struct ListedSite {
-    std::string name;   // also the name of the site's text series file
-    float lat = 0.0f;   // degrees north, as the dialog would read it
-    float lon = 0.0f;   // degrees east
+    std::string name;  // also the name of the site's text series file
+    float lat = 0.0f;  // degrees north, as the dialog would read it
+    float lon = 0.0f;  // degrees east
     SiteEstimator estimator;
 };
 

@@ -18,8 +18,7 @@ off_t second_half_start(int fd, off_t size) {
     return (size / 2) / day * day;
 }
 
-void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts,
-                    std::vector<std::string>& warnings) {
+void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts, std::vector<std::string>& warnings) {
     const std::size_t point_count = points.points().size();
     const FileRole role = source.kind.role;
     parts.emplace_back(point_count);

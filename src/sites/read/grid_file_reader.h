@@ -20,11 +20,11 @@ off_t second_half_start(int fd, off_t size);
 
 // One open grid file, as a reading thread gets it.
 struct GridFileSource {
-    int fd;             // positioned at the file's start
-    std::string name;   // for diagnostics
-    GridFileKind kind;  // its activity and role
-    std::size_t size;   // bytes, 0 when unknown
-    bool in_halves;     // read in two halves, when it has a second half
+    int fd;                                // positioned at the file's start
+    std::string name;                      // for diagnostics
+    GridFileKind kind;                     // its activity and role
+    std::size_t size;                      // bytes, 0 when unknown
+    bool in_halves;                        // read in two halves, when it has a second half
     std::atomic<std::uint64_t>* progress;  // bytes read so far, or null
 };
 
@@ -34,7 +34,6 @@ struct GridFileSource {
 // at a day's end, and read without a warning or a failure; otherwise the first
 // half's reader goes on through the file. Days, warnings and failures are thus always
 // those of one pass, in file order, with true line numbers. Throws as read_point_days.
-void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts,
-                    std::vector<std::string>& warnings);
+void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts, std::vector<std::string>& warnings);
 
 }  // namespace ozone

@@ -17,8 +17,8 @@ void PointDays::reserve(std::size_t days) {
     values_.reserve((days / tile_days + 1) * tile_days * point_count_);
 }
 
-ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
-                       PointDays& days, std::vector<std::string>& warnings, std::uint64_t stop) {
+ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs, PointDays& days,
+                        std::vector<std::string>& warnings, std::uint64_t stop) {
     // Records as real files hold them: 263 columns and CR LF.
     days.reserve(days.size() + size / (grid_rows * (grid_record_width + 2)) + 1);
     GridDayReader reader(file, points.points());

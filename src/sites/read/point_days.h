@@ -63,8 +63,7 @@ enum class ReadEnd {
 // `dated_outputs`, appended days beyond the dated span get a warning too (they stay
 // in the text series). Throws RunFailure as the series program does. `size` (bytes,
 // 0 when unknown) is what the store is sized for.
-ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs,
-                       PointDays& days, std::vector<std::string>& warnings,
-                       std::uint64_t stop = std::numeric_limits<std::uint64_t>::max());
+ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs, PointDays& days,
+                        std::vector<std::string>& warnings, std::uint64_t stop = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace ozone

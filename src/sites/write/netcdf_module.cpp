@@ -1,16 +1,16 @@
 // The NetCDF module: the NetCDF C library defines the file, and the data chunks,
 // compressed on the worker threads, go in through HDF5's direct chunk write. The
 // chunks carry the filters the variables declare, so every reader decodes them.
-#include "sites/write/netcdf_interface.h"
-
-#include <hdf5.h>
 #include <netcdf.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <hdf5.h>
 #include <stdexcept>
+
+#include "sites/write/netcdf_interface.h"
 
 namespace ozone {
 namespace {
@@ -53,7 +53,8 @@ void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_coun
 }
 
 template <typename Value>
-void compress_values(const std::vector<Value>& values, unsigned stored_planes, std::vector<unsigned char>& shuffled, std::vector<unsigned char>& out) {
+void compress_values(const std::vector<Value>& values, unsigned stored_planes, std::vector<unsigned char>& shuffled,
+                     std::vector<unsigned char>& out) {
     shuffle_bytes(reinterpret_cast<const unsigned char*>(values.data()), sizeof(Value), values.size(), shuffled);
     deflate_planes(shuffled, sizeof(Value), stored_planes, out);
 }
@@ -138,8 +139,9 @@ void define_file(const std::string& path, std::span<const NetcdfStation> station
 
     text_attribute(NC_GLOBAL, "Conventions", "CF-1.8");
     text_attribute(NC_GLOBAL, "featureType", "timeSeries");
-    text_attribute(NC_GLOBAL, "title", "Daily total ozone at " + std::to_string(stations.size()) +
-                                           (stations.size() == 1 ? " site" : " sites") + ", merged from a model and two satellite data sets");
+    text_attribute(NC_GLOBAL, "title",
+                   "Daily total ozone at " + std::to_string(stations.size()) + (stations.size() == 1 ? " site" : " sites") +
+                       ", merged from a model and two satellite data sets");
     text_attribute(NC_GLOBAL, "history", description.history);
     text_attribute(NC_GLOBAL, "source", description.source);
     check(nc_enddef(id));

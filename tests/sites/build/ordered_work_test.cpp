@@ -1,11 +1,11 @@
 // Results come back in item order whatever the threads, and a failure stops all.
+#include "sites/build/ordered_work.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
-
-#include "sites/build/ordered_work.h"
 
 namespace ozone {
 namespace {

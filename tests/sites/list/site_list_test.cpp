@@ -1,12 +1,14 @@
 // The site list: columns, quoting, coordinates as the dialog reads them, and every
 // fault that must stop the run before anything is written.
+#include "sites/list/site_list.h"
+
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <array>
 
-#include "sites/list/site_list.h"
 #include "support/temp_dir.h"
 #include "text/free_form.h"
 

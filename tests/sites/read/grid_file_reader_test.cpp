@@ -3,8 +3,9 @@
 #include "sites/read/grid_file_reader.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "support/grid_text.h"
 #include "support/temp_dir.h"
@@ -66,11 +67,14 @@ TEST(FileHalves, SameAsOnePass) {
         std::size_t parts;  // 2 when the halves joined up, 1 when one reader went through
     } cases[] = {
         {"clean", clean, 2},
-        {"LF line ends", [&] {
+        {"LF line ends",
+         [&] {
              std::string lf;
-             for (const char c : clean) if (c != '\r') lf += c;
+             for (const char c : clean)
+                 if (c != '\r') lf += c;
              return lf;
-         }(), 2},
+         }(),
+         2},
         {"a first line of another length", std::string("    ").append(clean), 1},
         {"a day cut short at the end", clean + clean.substr(0, 265 * 30), 2},
         {"a skipped day in the second half", days(40, 13), 1},
