@@ -31,7 +31,7 @@ std::string rounded_text(float value, int width, int decimals) {
     const FixedDigits rounded = fixed_digits(value, decimals);
     const int g = rounded.exponent;
     // Digit i (0-based) of the rounded magnitude; zeros follow the kept digits.
-    auto digit = [&](int i) { return static_cast<char>('0' + (i < rounded.count ? rounded.digits[i] : 0)); };
+    auto digit = [&](int i) { return static_cast<char>('0' + (i < rounded.count ? rounded.digits[static_cast<std::size_t>(i)] : 0)); };
 
     // A negative value that rounds to zero carries no sign.
     const bool shows_sign = std::signbit(value) && (g > 0 || -g < decimals);

@@ -48,8 +48,9 @@ TEST(ReadGridDay, ValuesByRowAndColumn) {
     EXPECT_EQ(day.date.day, 4);
     for (int row = 1; row <= grid_rows; ++row) {
         for (int col = 1; col <= grid_cols; ++col) {
-            ASSERT_EQ(day.raw[grid_position(row, col)], pattern(row, col));
-            ASSERT_EQ(day.o3[grid_position(row, col)], ozone_real(pattern(row, col)));
+            const auto at = static_cast<std::size_t>(grid_position(row, col));
+            ASSERT_EQ(day.raw[at], pattern(row, col));
+            ASSERT_EQ(day.o3[at], ozone_real(pattern(row, col)));
         }
     }
     EXPECT_GT(ozone_real(100), 100.0f) << "a raw 100 becomes a real above 100";
@@ -70,7 +71,7 @@ TEST(ReadGridDay, FramingVariantsReadAlike) {
 TEST(ReadGridDay, IncompleteDayIsDropped) {
     const std::string day = grid_day_text(1987, 3, 4, pattern);
     std::string half_day;
-    for (int line = 0; line < 25; ++line) half_day += day.substr(line * 265, 265);
+    for (std::size_t line = 0; line < 25; ++line) half_day += day.substr(line * 265, 265);
     EXPECT_EQ(read_all(day + half_day).days.size(), 1u) << "75 records make one day";
     EXPECT_EQ(read_all("").days.size(), 0u);
 }

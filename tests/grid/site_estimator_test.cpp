@@ -15,7 +15,7 @@ GridValues filled(float value) {
 }
 
 void set(GridValues& values, float lat, float lon, float value) {
-    values[grid_position(static_cast<int>(81.0f - lat), static_cast<int>(lon + 26.0f))] = value;
+    values[static_cast<std::size_t>(grid_position(static_cast<int>(81.0f - lat), static_cast<int>(lon + 26.0f)))] = value;
 }
 
 // Corners of the cell 52N-53N, 5E-6E.

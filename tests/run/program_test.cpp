@@ -116,7 +116,9 @@ TEST(Program, FailuresAroundTheDialog) {
         c.arrange(dir);
         const auto result = c.input_closed ? testing::run_program_with_stdin_closed(dir.path()) : run_program(dir.path(), c.input);
         EXPECT_EQ(result.status, c.status) << c.label;
-        if (c.out) EXPECT_EQ(result.out, *c.out) << c.label;
+        if (c.out) {
+            EXPECT_EQ(result.out, *c.out) << c.label;
+        }
         EXPECT_NE(result.err.find(c.named), std::string::npos) << c.label << ": " << result.err;
         c.check(dir);
     }

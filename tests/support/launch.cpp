@@ -80,12 +80,22 @@ ProgramResult run_on_terminal(const Launch& launch) {
 
 }  // namespace
 
-Launch Launch::series(const std::filesystem::path& folder) { return {.folder = folder, .command = {OZONE_SERIES_PROGRAM}}; }
+namespace {
 
-Launch Launch::sites(const std::filesystem::path& folder, std::vector<std::string> arguments) {
-    Launch launch{.folder = folder, .command = {OZONE_SITES_PROGRAM}};
+Launch launch_of(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments) {
+    Launch launch;
+    launch.folder = folder;
+    launch.command = {program};
     launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
     return launch;
+}
+
+}  // namespace
+
+Launch Launch::series(const std::filesystem::path& folder) { return launch_of(folder, OZONE_SERIES_PROGRAM, {}); }
+
+Launch Launch::sites(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+    return launch_of(folder, OZONE_SITES_PROGRAM, arguments);
 }
 
 Launch& Launch::with_input(std::optional<std::string> text) {
@@ -225,9 +235,7 @@ ProgramResult run_program_on_terminal(const std::filesystem::path& folder, const
 
 ProgramResult run_command(const std::filesystem::path& folder, const std::string& program, const std::vector<std::string>& arguments,
                           std::optional<std::string> input) {
-    Launch launch{.folder = folder, .command = {program}};
-    launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
-    return run(launch.with_input(std::move(input)));
+    return run(launch_of(folder, program, arguments).with_input(std::move(input)));
 }
 
 ProgramResult run_sites(const std::filesystem::path& folder, const std::vector<std::string>& arguments, std::optional<std::string> input) {

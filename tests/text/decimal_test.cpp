@@ -15,7 +15,7 @@ namespace {
 std::string digits_of(float x, int decimals) {
     const FixedDigits r = fixed_digits(x, decimals);
     std::string text = "0.";
-    for (int i = 0; i < r.count; ++i) text += static_cast<char>('0' + r.digits[i]);
+    for (int i = 0; i < r.count; ++i) text += static_cast<char>('0' + r.digits[static_cast<std::size_t>(i)]);
     return text + "e" + std::to_string(r.exponent);
 }
 
@@ -67,7 +67,7 @@ TEST(FixedDigits, MatchesExactRoundingAwayFromHalves) {
         expected.erase(0, expected.find_first_not_of('0'));
         const FixedDigits r = fixed_digits(x, decimals);
         std::string got;
-        for (int i = 0; i < r.count; ++i) got += static_cast<char>('0' + r.digits[i]);
+        for (int i = 0; i < r.count; ++i) got += static_cast<char>('0' + r.digits[static_cast<std::size_t>(i)]);
         got.append(static_cast<std::size_t>(std::max(0, r.exponent + decimals - r.count)), '0');
         got.erase(0, got.find_first_not_of('0'));
         ASSERT_EQ(got, expected) << "x = " << text << ", decimals = " << decimals;
