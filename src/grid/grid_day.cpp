@@ -13,7 +13,8 @@ bool read_grid_day(InputFile& file, GridDay& day) {
         if (!read_record(file, layouts::grid_record, fields)) return false;
         day.date = {std::get<std::int32_t>(fields[0]), std::get<std::int32_t>(fields[1]), std::get<std::int32_t>(fields[2])};
         for (int col = 1; col <= grid_cols; ++col) {
-            day.raw[static_cast<std::size_t>(grid_position(row, col))] = std::get<std::int32_t>(fields[first_value + static_cast<std::size_t>(col - 1)]);
+            day.raw[static_cast<std::size_t>(grid_position(row, col))] =
+                std::get<std::int32_t>(fields[first_value + static_cast<std::size_t>(col - 1)]);
         }
     }
     for (std::size_t i = 0; i < day.o3.size(); ++i) day.o3[i] = ozone_real(day.raw[i]);

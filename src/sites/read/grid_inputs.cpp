@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -67,12 +68,12 @@ GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, Progress
     std::array<Outcome, 3> outcomes;
     std::mutex mutex;
     std::condition_variable finished;
-    int running = 0;
+    // Counted before any reader starts, so that no reader sees it change unlocked.
+    int running = static_cast<int>(std::count_if(files_.begin(), files_.end(), [](const GridInput& file) { return file.present(); }));
     std::vector<std::thread> readers;
     for (std::size_t i = 0; i < files_.size(); ++i) {
         GridInput& file = files_[i];
         if (!file.present()) continue;
-        ++running;
         readers.emplace_back([&, i] {
             try {
                 const GridFileSource source{file.fd, file.path, file.kind, file.size, file.size >= split_size, &file.bytes_read};
