@@ -1,4 +1,5 @@
-// An output file written as bytes, for the CSV output.
+// An output written as bytes through a descriptor it does not own: the CSV output and
+// the NetCDF file's image.
 #pragma once
 
 #include <string>
@@ -8,19 +9,15 @@ namespace ozone {
 
 class ByteFile {
 public:
-    // Opens `path` for writing from its start; failures name `shown_name`.
-    ByteFile(const std::string& path, std::string shown_name);
-    ~ByteFile();
-    ByteFile(const ByteFile&) = delete;
-    ByteFile& operator=(const ByteFile&) = delete;
+    // Writes to `fd` from where it stands; failures name `shown_name`.
+    ByteFile(int fd, std::string shown_name);
 
     // Throws RunFailure (status 12) when the bytes cannot be written.
     void write(std::string_view bytes);
-    void close();
 
 private:
+    int fd_;
     std::string shown_name_;
-    int fd_ = -1;
 };
 
 }  // namespace ozone

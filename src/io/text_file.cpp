@@ -91,10 +91,16 @@ void InputFile::fail_to_read() const { throw file_failure(name_, "read", reader_
 
 TextPosition InputFile::position(std::string_view line) const { return {name_, reader_ ? reader_->line_number() : 0, line, activity_}; }
 
-OutputFile::OutputFile(std::string name) : OutputFile(name, name) {}
+OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
+    fd_ = open_or_create(name_, name_, O_WRONLY, open_failure_, "write");
+    regular_ = is_regular_file(fd_);
+}
 
 OutputFile::OutputFile(const std::string& path, std::string shown_name) : name_(std::move(shown_name)) {
-    fd_ = open_or_create(path, name_, O_WRONLY, open_failure_, "write");
+    // Never created: a file removed meanwhile stays removed.
+    while ((fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (fd_ < 0) open_failure_ = file_failure(name_, "write", errno);
     regular_ = is_regular_file(fd_);
 }
 

@@ -71,7 +71,8 @@ public:
     // and emptied before the first byte goes in, so that it holds either its old
     // content or a start of this run's lines, never a mix. Failure as for InputFile.
     explicit OutputFile(std::string name);
-    // The same for the file at `path`, named `shown_name` in diagnostics.
+    // The same for the existing file at `path`, named `shown_name` in diagnostics; a
+    // missing file is not created but fails at the first write.
     OutputFile(const std::string& path, std::string shown_name);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;

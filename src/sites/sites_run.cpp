@@ -1,8 +1,10 @@
 // The phases of a many-sites run: list, grid files, outputs, series, commit.
 #include "sites/sites_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -20,6 +22,7 @@
 #include "sites/write/csv_output.h"
 #include "sites/write/netcdf_loader.h"
 #include "sites/write/netcdf_output.h"
+#include "sites/write/output_places.h"
 #include "sites/write/pending_outputs.h"
 #include "sites/write/text_output.h"
 #include "text/failure.h"
@@ -47,8 +50,9 @@ public:
         : options_(options), arguments_(arguments), progress_(!options.quiet) {}
 
     void run() {
-        sites_ = read_site_list_file(options_.sites);
+        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value()});
         inputs_ = std::make_unique<GridInputs>(options_.input);
+        check_no_clash(run_files());
         reserve_outputs();
         const SitePoints points = site_points();
         const GridDays days = inputs_->read(points, options_.netcdf || options_.csv, progress_);
@@ -62,15 +66,40 @@ public:
         progress_.clear();
     }
 
+    // Whether a termination signal is ending the run: a failure seen meanwhile is its
+    // echo, and the signal's own message and ending follow.
+    bool stopped_by_signal() const { return stopped_by_signal_.load(); }
+
 private:
+    // Every file the run reads or writes, for the check that no output replaces an
+    // input or another output.
+    std::vector<RunFile> run_files() const {
+        std::vector<RunFile> files;
+        if (options_.sites != "-") {
+            files.push_back(run_file("the site list " + options_.sites, options_.sites, false));
+        } else if (struct stat info; ::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+            files.push_back({"the site list on standard input", std::nullopt, FileIdentity{info.st_dev, info.st_ino}, false});
+        }
+        for (const GridInput& grid : inputs_->files()) files.push_back(run_file("the grid file " + grid.path, grid.path, false));
+        if (options_.csv && *options_.csv != "-") files.push_back(run_file("the CSV output " + *options_.csv, *options_.csv, true));
+        if (options_.netcdf) files.push_back(run_file("the NetCDF output " + *options_.netcdf, *options_.netcdf, true));
+        if (options_.text) {
+            for (const ListedSite& site : sites_) {
+                const std::string path = *options_.text + "/" + site.name + ".txt";
+                files.push_back(run_file("the text series " + path, path, true));
+            }
+        }
+        return files;
+    }
+
     // Every output gets its temporary place before any grid file is read.
     void reserve_outputs() {
-        if (options_.text) writers_.push_back(std::make_unique<TextOutput>(outputs_, *options_.text));
+        if (options_.text) writers_.push_back(std::make_unique<TextOutput>(outputs_, *options_.text, sites_, list_name(options_.sites)));
         if (options_.netcdf) {
-            writers_.push_back(std::make_unique<NetcdfOutput>(outputs_, *options_.netcdf, *netcdf_module(), sites_, history_line(arguments_),
+            writers_.push_back(std::make_unique<NetcdfOutput>(outputs_.add_file(*options_.netcdf), *netcdf_module(), sites_, history_line(arguments_),
                                                               inputs_->description()));
         }
-        if (options_.csv) writers_.push_back(std::make_unique<CsvOutput>(outputs_, *options_.csv));
+        if (options_.csv) writers_.push_back(std::make_unique<CsvOutput>(outputs_.add_file(*options_.csv)));
     }
 
     // The grid points any site reads.
@@ -109,9 +138,11 @@ private:
     const std::vector<std::string>& arguments_;
     ProgressLine progress_;
     PendingOutputs outputs_;
+    std::atomic<bool> stopped_by_signal_ = false;
     TerminationWatch watch_{[this] {
-        outputs_.discard();
-        return std::string("no output written");
+        stopped_by_signal_ = true;
+        progress_.clear();
+        return std::string(outputs_.discard() ? "every output was written" : "no output written");
     }};
     std::vector<ListedSite> sites_;
     std::unique_ptr<GridInputs> inputs_;
@@ -141,23 +172,35 @@ int run_sites(const std::vector<std::string>& arguments) {
         report("ozone_sites: --netcdf is not available: " + netcdf_module_problem() + "\n");
         return exit_status::usage;
     }
+    if (options.netcdf) {
+        // The NetCDF file is built whole and then written: it needs a file it can seek
+        // in, not a stream.
+        struct stat info;
+        if (*options.netcdf == "-" || (::stat(options.netcdf->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+            report("ozone_sites: --netcdf needs a regular file, not " + (*options.netcdf == "-" ? std::string("standard output") : *options.netcdf) +
+                   " (a FIFO or a device cannot take it)\n" + sites_usage);
+            return exit_status::usage;
+        }
+    }
 
     SitesRun run(options, arguments);
+    // A failure while a signal ends the run is the signal's doing: the signal's thread
+    // reports and ends the process.
+    const auto fail = [&](const std::string& diagnostic, int status) {
+        run.discard();
+        while (run.stopped_by_signal()) ::pause();
+        report(diagnostic);
+        return status;
+    };
     try {
         run.run();
         return exit_status::success;
     } catch (const RunFailure& failure) {
-        run.discard();
-        report(failure.diagnostic);
-        return failure.status;
+        return fail(failure.diagnostic, failure.status);
     } catch (const std::bad_alloc&) {
-        run.discard();
-        report("ozone_sites: out of memory; nothing written\n");
-        return exit_status::file_failure;
+        return fail("ozone_sites: out of memory; nothing written\n", exit_status::file_failure);
     } catch (const std::exception& error) {
-        run.discard();
-        report(program_name() + ": " + error.what() + "; nothing written\n");
-        return exit_status::file_failure;
+        return fail(program_name() + ": " + error.what() + "; nothing written\n", exit_status::file_failure);
     }
 }
 

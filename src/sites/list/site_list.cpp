@@ -12,7 +12,9 @@
 namespace ozone {
 namespace {
 
+// The longest file name Linux file systems take, and what NAME.txt adds to a name.
 constexpr std::size_t longest_file_name = 255;
+constexpr std::string_view series_suffix = ".txt";
 
 std::string lower_case(std::string_view text) {
     std::string lower(text);
@@ -116,19 +118,32 @@ const CsvField& field_of(const CsvRow& row, std::size_t index, const char* what,
 
 }  // namespace
 
-std::string_view unsafe_name_problem(std::string_view name) {
+std::string_view name_problem(std::string_view name, NameRules rules) {
     if (name.empty()) return "an empty name";
-    if (name.size() > longest_file_name) return "a name longer than 255 bytes";
-    if (name.front() == '.') return "a name starting with '.'";
-    for (const char c : name) {
-        if (c == '/' || c == '\\') return "a name holding '/' or '\\'";
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "a name holding a control character";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        // C0 controls, DEL, and the C1 controls U+0080 to U+009F (0xC2 0x80-0x9F).
+        const bool c1 =
+            c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F && static_cast<unsigned char>(name[i + 1]) >= 0x80;
+        if (c < 0x20 || c == 0x7F || c1) return "a name holding a control character";
     }
     if (!is_valid_utf8(name)) return "a name that is not valid UTF-8";
+    if (!rules.file_names) return {};
+    if (name.size() + series_suffix.size() > longest_file_name) {
+        return "a name longer than 251 bytes (NAME.txt may hold 255; --text makes each name a file name)";
+    }
+    if (name.front() == '.') return "a name starting with '.' (--text makes each name a file name)";
+    if (name.find_first_of("/\\") != std::string_view::npos) return "a name holding '/' or '\\' (--text makes each name a file name)";
     return {};
 }
 
-std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name) {
+RunFailure same_file_name(std::string_view file_name, const ListedSite& first, const ListedSite& again) {
+    return list_failure(file_name, again.line, again.column, again.line_text,
+                        "the name '" + again.name + "' names the same file as '" + first.name + "' on line " + std::to_string(first.line) +
+                            " (the file system does not tell them apart)");
+}
+
+std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, NameRules rules) {
     const std::vector<CsvRow> rows = parse_csv(text, file_name);
     if (rows.empty()) throw list_failure(file_name, 1, 1, "", "an empty list: no header and no site");
     const Columns columns = find_columns(rows.front(), file_name);
@@ -144,8 +159,8 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         const CsvField& name = field_of(row, columns.name, "name", file_name);
         const CsvField& lat = field_of(row, columns.lat, "latitude", file_name);
         const CsvField& lon = field_of(row, columns.lon, "longitude", file_name);
-        if (const std::string_view problem = unsafe_name_problem(name.text); !problem.empty()) {
-            throw list_failure(file_name, name.line, name.column, name.line_text, std::string(problem) + " (names become file names)");
+        if (const std::string_view problem = name_problem(name.text, rules); !problem.empty()) {
+            throw list_failure(file_name, name.line, name.column, name.line_text, problem);
         }
         if (const auto [earlier, added] = line_of_name.emplace(name.text, name.line); !added) {
             throw list_failure(file_name, name.line, name.column, name.line_text,
@@ -157,7 +172,8 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         if (!nearest) {
             throw list_failure(file_name, lat.line, lat.column, lat.line_text, "a site with no grid point within 1000 degrees");
         }
-        sites.push_back({name.text, site_lat, site_lon, SiteEstimator(interpolation_cell(site_lat, site_lon), *nearest)});
+        sites.push_back({name.text, site_lat, site_lon, SiteEstimator(interpolation_cell(site_lat, site_lon), *nearest), name.line, name.column,
+                         std::string(name.line_text)});
     }
     return sites;
 }

@@ -38,11 +38,8 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
     out.append(",").append(std::to_string(row.index)).append("\n");
 }
 
-CsvOutput::CsvOutput(PendingOutputs& outputs, const std::string& path) : path_(path), temporary_path_(outputs.add_file(path)) {}
-
 void CsvOutput::begin(const SeriesSpan& span) {
-    file_.emplace(temporary_path_, path_);
-    file_->write(csv_header);
+    file_.write(csv_header);
     dates_.emplace(span.time_count);
 }
 
@@ -55,8 +52,8 @@ void CsvOutput::take(std::size_t, const ListedSite& site, std::span<const Series
     for (const SeriesRow& row : rows) append_csv_row(lines, name_field, row, *dates_);
 }
 
-void CsvOutput::deliver(std::size_t, SitePiece& piece) { file_->write(static_cast<CsvPiece&>(piece).lines); }
+void CsvOutput::deliver(std::size_t, SitePiece& piece) { file_.write(static_cast<CsvPiece&>(piece).lines); }
 
-void CsvOutput::finish() { file_->close(); }
+void CsvOutput::finish() {}
 
 }  // namespace ozone

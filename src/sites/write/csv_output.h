@@ -24,8 +24,7 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
 
 class CsvOutput final : public SiteOutput {
 public:
-    // Reserves a temporary file beside `path`.
-    CsvOutput(PendingOutputs& outputs, const std::string& path);
+    explicit CsvOutput(const PendingFile& target) : file_(target.fd, target.shown_name) {}
 
     void begin(const SeriesSpan& span) override;
     std::unique_ptr<SitePiece> make_piece() const override;
@@ -34,9 +33,7 @@ public:
     void finish() override;
 
 private:
-    std::string path_;
-    std::string temporary_path_;
-    std::optional<ByteFile> file_;
+    ByteFile file_;
     std::optional<IsoDates> dates_;
 };
 

@@ -33,22 +33,25 @@ struct StationChunks {
     std::vector<unsigned char> source;
 };
 
-// A file being written: the coordinates are in at creation, each station's chunks
-// follow. Failures throw std::runtime_error with the reason.
+// A file being built in memory: the coordinates are in at creation, each station's
+// chunks follow, and the finished file is handed over as bytes, which the command
+// writes itself. The library never touches the disk, so a full disk or a removed
+// temporary file is the command's own failure, never the library's. Failures throw
+// std::runtime_error with the reason.
 class NetcdfFile {
 public:
     virtual ~NetcdfFile() = default;
     virtual void put_station(std::size_t station, const StationChunks& chunks) = 0;
-    virtual void close() = 0;
+    // Completes the file and gives its bytes; nothing of it stays open in the library.
+    virtual std::span<const unsigned char> finish() = 0;
 };
 
 class NetcdfModule {
 public:
     virtual ~NetcdfModule() = default;
     virtual void compress_station(const DatedValues& values, StationChunks& chunks) const = 0;
-    // Defines the file at `path` and writes the stations; throws std::runtime_error.
-    virtual std::unique_ptr<NetcdfFile> create(const std::string& path, std::span<const NetcdfStation> stations,
-                                               const NetcdfDescription& description) const = 0;
+    // Defines the file and writes the stations; throws std::runtime_error.
+    virtual std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const = 0;
 };
 
 // The module's one entry point, found by name when it is loaded.

@@ -1,11 +1,14 @@
-// The NetCDF module: the NetCDF C library defines the file, and the data chunks,
-// compressed on the worker threads, go in through HDF5's direct chunk write. The
-// chunks carry the filters the variables declare, so every reader decodes them.
+// The NetCDF module: the NetCDF C library defines the file in memory, and the data
+// chunks, compressed on the worker threads, go in through HDF5's direct chunk write
+// into HDF5's in-memory file, whose buffer is taken over at the end. The chunks carry
+// the filters the variables declare, so every reader decodes them.
 #include <netcdf.h>
+#include <netcdf_mem.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <hdf5.h>
 #include <stdexcept>
@@ -59,22 +62,51 @@ void compress_values(const std::vector<Value>& values, unsigned stored_planes, s
     deflate_planes(shuffled, sizeof(Value), stored_planes, out);
 }
 
+// The name the file has inside the libraries; it is never opened on disk.
+constexpr const char* memory_name = "ozone_sites.nc";
+// HDF5's in-memory file grows by this much at a time.
+constexpr std::size_t growth = 16 << 20;
+
+// HDF5's allocation callbacks for in-memory files, so that the buffer of the closed
+// file is kept rather than freed: the file's bytes are taken without a copy.
+struct KeptImage {
+    void* buffer = nullptr;
+
+    static void* allocate(size_t size, H5FD_file_image_op_t, void*) { return std::malloc(size); }
+    static void* copy(void* to, const void* from, size_t size, H5FD_file_image_op_t, void*) { return std::memcpy(to, from, size); }
+    static void* resize(void* buffer, size_t size, H5FD_file_image_op_t, void*) { return std::realloc(buffer, size); }
+    static herr_t release(void* buffer, H5FD_file_image_op_t op, void* self) {
+        if (op == H5FD_FILE_IMAGE_OP_FILE_CLOSE) {
+            static_cast<KeptImage*>(self)->buffer = buffer;
+        } else {
+            std::free(buffer);
+        }
+        return 0;
+    }
+    static void* share(void* self) { return self; }
+    static herr_t unshare(void*) { return 0; }
+};
+
 class Hdf5File final : public NetcdfFile {
 public:
-    Hdf5File(const std::string& path, std::span<const NetcdfStation> stations, const NetcdfDescription& description);
+    Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description);
     ~Hdf5File() override;
     void put_station(std::size_t station, const StationChunks& chunks) override;
-    void close() override;
+    std::span<const unsigned char> finish() override;
 
 private:
+    void close() noexcept;
+
+    KeptImage image_;
     hid_t file_ = -1;
     hid_t o3_inter_ = -1;
     hid_t o3_grid_ = -1;
     hid_t source_ = -1;
 };
 
-// Defines everything through the NetCDF library, which then closes the file.
-void define_file(const std::string& path, std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
+// Defines everything through the NetCDF library in memory, and returns the file's
+// bytes, which the caller frees.
+NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
     int id = -1;
     auto check = [&](int status) {
         if (status == NC_NOERR) return;
@@ -85,7 +117,7 @@ void define_file(const std::string& path, std::span<const NetcdfStation> station
         check(nc_put_att_text(id, var, name, value.size(), value.c_str()));
     };
     const auto time_count = static_cast<std::size_t>(description.time_count);
-    check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id));
+    check(nc_create_mem(memory_name, NC_NETCDF4, 1 << 20, &id));
 
     int station_dim = -1;
     int time_dim = -1;
@@ -160,28 +192,46 @@ void define_file(const std::string& path, std::span<const NetcdfStation> station
     check(nc_put_var_string(id, station_name, names.data()));
     check(nc_put_var_float(id, lat, lats.data()));
     check(nc_put_var_float(id, lon, lons.data()));
+    NC_memio bytes{};
     const int closing = id;
     id = -1;
-    check(nc_close(closing));
+    check(nc_close_memio(closing, &bytes));
+    return bytes;
 }
 
-Hdf5File::Hdf5File(const std::string& path, std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
-    define_file(path, stations, description);
-    // The data goes in chunk by chunk through HDF5, which NetCDF-4 files are made of.
+Hdf5File::Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
+    const NC_memio defined = define_file(stations, description);
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-    file_ = H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
-    if (file_ < 0) throw std::runtime_error("cannot reopen it to write the data");
+    const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+    H5FD_file_image_callbacks_t callbacks = {&KeptImage::allocate, &KeptImage::copy, &KeptImage::resize, &KeptImage::release, &KeptImage::share,
+                                             &KeptImage::unshare,  &image_};
+    const bool ready = access >= 0 && H5Pset_fapl_core(access, growth, false) >= 0 && H5Pset_file_image_callbacks(access, &callbacks) >= 0 &&
+                       H5Pset_file_image(access, defined.memory, defined.size) >= 0;
+    std::free(defined.memory);
+    if (ready) file_ = H5Fopen(memory_name, H5F_ACC_RDWR, access);
+    if (access >= 0) H5Pclose(access);
+    if (file_ < 0) throw std::runtime_error("the library cannot build it in memory");
     for (auto [name, dataset] : {std::pair{"o3_inter", &o3_inter_}, std::pair{"o3_grid", &o3_grid_}, std::pair{"source", &source_}}) {
         *dataset = H5Dopen2(file_, name, H5P_DEFAULT);
-        if (*dataset < 0) throw std::runtime_error(std::string("cannot open its variable ") + name);
+        if (*dataset < 0) {
+            close();
+            throw std::runtime_error(std::string("cannot open its variable ") + name);
+        }
     }
 }
 
 Hdf5File::~Hdf5File() {
-    for (const hid_t dataset : {o3_inter_, o3_grid_, source_}) {
-        if (dataset >= 0) H5Dclose(dataset);
+    close();
+    std::free(image_.buffer);
+}
+
+void Hdf5File::close() noexcept {
+    for (hid_t* dataset : {&o3_inter_, &o3_grid_, &source_}) {
+        if (*dataset >= 0) H5Dclose(*dataset);
+        *dataset = -1;
     }
     if (file_ >= 0) H5Fclose(file_);
+    file_ = -1;
 }
 
 void Hdf5File::put_station(std::size_t station, const StationChunks& chunks) {
@@ -194,15 +244,19 @@ void Hdf5File::put_station(std::size_t station, const StationChunks& chunks) {
     }
 }
 
-void Hdf5File::close() {
+std::span<const unsigned char> Hdf5File::finish() {
     herr_t status = 0;
     for (hid_t* dataset : {&o3_inter_, &o3_grid_, &source_}) {
         status |= H5Dclose(*dataset);
         *dataset = -1;
     }
+    status |= H5Fflush(file_, H5F_SCOPE_GLOBAL);
+    // The file's true length: the buffer grows in steps and is longer.
+    const ssize_t size = H5Fget_file_image(file_, nullptr, 0);
     status |= H5Fclose(file_);
     file_ = -1;
-    if (status < 0) throw std::runtime_error("the file cannot be completed");
+    if (status < 0 || size < 0 || image_.buffer == nullptr) throw std::runtime_error("the file cannot be completed");
+    return {static_cast<const unsigned char*>(image_.buffer), static_cast<std::size_t>(size)};
 }
 
 class Hdf5Module final : public NetcdfModule {
@@ -215,9 +269,8 @@ public:
         compress_values(values.source, 0u, shuffled, chunks.source);
     }
 
-    std::unique_ptr<NetcdfFile> create(const std::string& path, std::span<const NetcdfStation> stations,
-                                       const NetcdfDescription& description) const override {
-        return std::make_unique<Hdf5File>(path, stations, description);
+    std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const override {
+        return std::make_unique<Hdf5File>(stations, description);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "io/byte_file.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -16,21 +17,16 @@ struct NetcdfPiece final : SitePiece {
 
 }  // namespace
 
-NetcdfOutput::NetcdfOutput(PendingOutputs& outputs, const std::string& path, const NetcdfModule& module, const std::vector<ListedSite>& sites,
-                           std::string history, std::string source)
-    : path_(path),
-      temporary_path_(outputs.add_file(path)),
-      module_(module),
-      sites_(sites),
-      history_(std::move(history)),
-      source_(std::move(source)) {}
+NetcdfOutput::NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, std::string history,
+                           std::string source)
+    : target_(target), module_(module), sites_(sites), history_(std::move(history)), source_(std::move(source)) {}
 
 template <typename Step>
 void NetcdfOutput::step(Step action) const {
     try {
         action();
     } catch (const std::runtime_error& error) {
-        throw RunFailure{exit_status::file_failure, program_name() + ": cannot write " + path_ + ": " + error.what() + "\n"};
+        throw RunFailure{exit_status::file_failure, program_name() + ": cannot write " + target_.shown_name + ": " + error.what() + "\n"};
     }
 }
 
@@ -39,7 +35,7 @@ void NetcdfOutput::begin(const SeriesSpan& span) {
     std::vector<NetcdfStation> stations;
     for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon});
     const NetcdfDescription description{span.time_count, history_, source_};
-    step([&] { file_ = module_.create(temporary_path_, stations, description); });
+    step([&] { file_ = module_.create(stations, description); });
 }
 
 std::unique_ptr<SitePiece> NetcdfOutput::make_piece() const { return std::make_unique<NetcdfPiece>(); }
@@ -56,7 +52,10 @@ void NetcdfOutput::deliver(std::size_t index, SitePiece& piece) {
 }
 
 void NetcdfOutput::finish() {
-    step([&] { file_->close(); });
+    std::span<const unsigned char> bytes;
+    step([&] { bytes = file_->finish(); });
+    ByteFile(target_.fd, target_.shown_name).write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    file_.reset();
 }
 
 }  // namespace ozone

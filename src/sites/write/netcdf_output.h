@@ -13,10 +13,10 @@ namespace ozone {
 
 class NetcdfOutput final : public SiteOutput {
 public:
-    // Reserves a temporary file beside `path`. `history` and `source` become the
-    // file's attributes of those names.
-    NetcdfOutput(PendingOutputs& outputs, const std::string& path, const NetcdfModule& module, const std::vector<ListedSite>& sites,
-                 std::string history, std::string source);
+    // Writes into `target` once complete. `history` and `source` become the file's
+    // attributes of those names.
+    NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, std::string history,
+                 std::string source);
 
     void begin(const SeriesSpan& span) override;
     std::unique_ptr<SitePiece> make_piece() const override;
@@ -30,8 +30,7 @@ private:
     template <typename Step>
     void step(Step action) const;
 
-    std::string path_;
-    std::string temporary_path_;
+    const PendingFile& target_;
     const NetcdfModule& module_;
     const std::vector<ListedSite>& sites_;
     std::string history_;

@@ -1,55 +1,90 @@
-// Outputs written under temporary names beside their final ones, renamed into place
-// together when the run has succeeded and removed when it fails.
+// Outputs written under temporary names beside their final ones, put in place all
+// together when the run has succeeded, and removed when it fails or is stopped.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
+#include "text/failure.h"
+
 namespace ozone {
+
+// Where a file output is written until the commit.
+struct PendingFile {
+    int fd;                  // open for writing
+    std::string shown_name;  // the output as the user named it
+    bool streamed;           // a FIFO, a device or standard output: written straight through
+};
 
 class PendingOutputs {
 public:
     PendingOutputs();
+    ~PendingOutputs();
+    PendingOutputs(const PendingOutputs&) = delete;
+    PendingOutputs& operator=(const PendingOutputs&) = delete;
 
-    // Creates an empty temporary file in the folder of `final_path` and returns its
-    // path. Throws RunFailure when the folder cannot take it or a directory stands
-    // under the final name.
-    std::string add_file(const std::string& final_path);
+    // A file output at `path` ("-": standard output). A regular file, or none yet,
+    // gets a temporary file beside the file a link at `path` names; a replaced file's
+    // permission bits carry over. A FIFO or a device is written straight through.
+    // Throws RunFailure when a directory stands there (status 8) or the folder cannot
+    // take the temporary file (12).
+    const PendingFile& add_file(const std::string& path);
 
-    // Creates (when missing) the folder `final_folder` and a temporary folder in it,
-    // whose path is returned; files put there move into `final_folder` at commit.
-    std::string add_folder(const std::string& final_folder);
+    // A folder output: `folder` (created when missing) and a temporary folder in it,
+    // whose path is returned. Each of `names` is created there at once, exclusively,
+    // so that names the file system cannot keep apart (letter case, say) show before
+    // any work: same_name(i, j) gives the failure for names[j] standing where
+    // names[i] already does. Throws RunFailure for a folder that cannot be created or
+    // written, or a directory under one of the names (status 8).
+    std::string add_folder(const std::string& folder, const std::vector<std::string>& names,
+                           const std::function<RunFailure(std::size_t, std::size_t)>& same_name);
 
-    // Held while a file is created or written in a temporary folder, so that nothing
-    // is created there once the outputs are discarded. False: stop, write nothing.
-    [[nodiscard]] std::shared_lock<std::shared_mutex> writing() { return std::shared_lock(guard_); }
-    bool discarded() const { return discarded_; }
-
-    // Renames every output into place; throws RunFailure when a rename fails.
+    // Renames every output into place, all or none: on a failure every earlier output
+    // is put back as it was and RunFailure is thrown. A termination signal that
+    // arrives meanwhile takes effect when the commit has ended.
     void commit();
-    // Removes every temporary file and folder (and a folder the run created). Safe
-    // from any thread; afterwards nothing more is written.
-    void discard() noexcept;
+
+    // Removes every temporary file and folder (and a folder the run created); safe
+    // from any thread, and nothing is created afterwards. Returns whether the outputs
+    // were committed before, so that a message can say what became of them.
+    bool discard() noexcept;
+    // Whether discard() has run; a failure seen after it is the discarding's echo.
+    bool discarded() const { return discarded_.load(); }
 
 private:
     struct Folder {
         std::string final_path;
         std::string temporary_path;
         bool created;  // the run made the final folder
+        std::vector<std::string> names;
     };
     struct File {
-        std::string final_path;
+        std::string final_path;  // links followed
         std::string temporary_path;
+        PendingFile target;
+    };
+    // One rename of the commit and what undoes it.
+    struct Move {
+        std::string temporary;
+        std::string final_path;
+        std::string backup;  // the earlier output, kept until every rename has succeeded
+        bool had_earlier;
     };
 
-    std::shared_mutex guard_;
-    bool discarded_ = false;
+    void undo(const std::vector<Move>& done) noexcept;
+
+    std::mutex guard_;  // held briefly: while outputs are added, committed or discarded
+    std::atomic<bool> discarded_ = false;
     bool committed_ = false;
     std::vector<Folder> folders_;
-    std::vector<File> files_;
-    unsigned new_file_mode_;
+    std::deque<File> files_;  // a deque: the PendingFile handed out stays where it is
+    mode_t new_file_mode_;
 };
 
 }  // namespace ozone

@@ -10,8 +10,10 @@ namespace ozone {
 
 class TextOutput final : public SiteOutput {
 public:
-    // Reserves `folder` (created when missing) and a temporary folder in it.
-    TextOutput(PendingOutputs& outputs, const std::string& folder);
+    // Reserves `folder` (created when missing), a temporary folder in it and there
+    // every site's file NAME.txt; throws RunFailure (status 4) naming both lines when
+    // two names are one file to the file system.
+    TextOutput(PendingOutputs& outputs, const std::string& folder, const std::vector<ListedSite>& sites, const std::string& list_name);
 
     void begin(const SeriesSpan&) override {}
     std::unique_ptr<SitePiece> make_piece() const override { return std::make_unique<SitePiece>(); }
@@ -21,7 +23,6 @@ public:
     void finish() override {}
 
 private:
-    PendingOutputs& outputs_;
     std::string folder_;            // as given, for diagnostics
     std::string temporary_folder_;  // where the files are written
 };

@@ -54,15 +54,39 @@ TEST(SiteList, CoordinatesAreTheDialogsValues) {
     }
 }
 
+// Every name must be a name; with --text it must also make a file name NAME.txt.
 TEST(SiteList, NamesThatCannotBeFileNames) {
-    for (const char* name : {"", "a/b", "a\\b", ".hidden", "..", "tab\there", "del\x7F", "bad\xC3utf8", "over\xC0\xAFlong"}) {
-        EXPECT_FALSE(unsafe_name_problem(name).empty()) << name;
+    struct Case {
+        std::string name;
+        bool as_name;       // accepted without --text
+        bool as_file_name;  // accepted with --text
+    } cases[] = {
+        {"", false, false},
+        {"tab\there", false, false},
+        {"del\x7F", false, false},
+        {"next line \xC2\x85", false, false},  // U+0085, a C1 control
+        {"bad\xC3utf8", false, false},
+        {"over\xC0\xAFlong", false, false},
+        {"a/b", true, false},
+        {"Jungfraujoch/Sphinx", true, false},
+        {"a\\b", true, false},
+        {".hidden", true, false},
+        {"..", true, false},
+        {std::string(252, 'a'), true, false},  // NAME.txt would exceed 255 bytes
+        {std::string(300, 'a'), true, false},
+        {std::string(251, 'a'), true, true},
+        {"De Bilt", true, true},
+        {"Hohenpeißenberg", true, true},
+        {"non-breaking\xC2\xA0space", true, true},
+        {"a.b", true, true},
+        {"x-1", true, true},
+        {"漢字", true, true},
+        {"Ponta, \"Delgada\"", true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(name_problem(c.name, {.file_names = false}).empty(), c.as_name) << c.name;
+        EXPECT_EQ(name_problem(c.name, {.file_names = true}).empty(), c.as_file_name) << c.name;
     }
-    EXPECT_FALSE(unsafe_name_problem(std::string(256, 'a')).empty());
-    for (const char* name : {"De Bilt", "Hohenpeißenberg", "a.b", "x-1", "漢字", "Ponta, \"Delgada\""}) {
-        EXPECT_TRUE(unsafe_name_problem(name).empty()) << name;
-    }
-    EXPECT_TRUE(unsafe_name_problem(std::string(255, 'a')).empty());
 }
 
 // Each fault: its status, and the line and column the diagnostic points at.

@@ -1,0 +1,93 @@
+// Following links and finding the folder a file is, or would be, in.
+#include "sites/write/output_places.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <unordered_map>
+
+#include "text/failure.h"
+
+namespace ozone {
+namespace {
+
+namespace fs = std::filesystem;
+
+// As many links as the system follows in one path.
+constexpr int longest_link_chain = 40;
+
+std::optional<FileIdentity> identity_at(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+struct PlaceHash {
+    std::size_t operator()(const Place& place) const {
+        return std::hash<unsigned long long>()(place.folder.inode * 31 + place.folder.device) ^ std::hash<std::string>()(place.below);
+    }
+};
+struct IdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const { return std::hash<unsigned long long>()(identity.inode * 31 + identity.device); }
+};
+
+}  // namespace
+
+std::string followed_path(const std::string& path) {
+    fs::path current = path;
+    for (int links = 0; links <= longest_link_chain; ++links) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
+        std::error_code error;
+        const fs::path target = fs::read_symlink(current, error);
+        if (error) return current.string();
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    throw file_failure(path, "write", ELOOP);
+}
+
+RunFile run_file(std::string shown, const std::string& path, bool output) {
+    RunFile file{std::move(shown), std::nullopt, identity_at(path), output};
+    std::error_code error;
+    fs::path folder = fs::absolute(fs::path(followed_path(path)), error).lexically_normal();
+    if (error) return file;
+    fs::path below = folder.filename();
+    folder = folder.parent_path();
+    // Up to the nearest folder that exists: a folder the run creates has no identity yet.
+    for (;;) {
+        if (const std::optional<FileIdentity> identity = identity_at(folder.string())) {
+            file.place = Place{*identity, below.string()};
+            return file;
+        }
+        if (!folder.has_relative_path()) return file;
+        below = folder.filename() / below;
+        folder = folder.parent_path();
+    }
+}
+
+void check_no_clash(const std::vector<RunFile>& files) {
+    std::unordered_map<Place, const RunFile*, PlaceHash> by_place;
+    std::unordered_map<FileIdentity, const RunFile*, IdentityHash> by_identity;
+    auto clash = [](const RunFile& output, const RunFile& other) {
+        return RunFailure{exit_status::file_failure,
+                          program_name() + ": cannot write " + output.shown + ": it is the same file as " + other.shown + "; nothing written\n"};
+    };
+    // Inputs first, so that a clash names the output as the one that cannot be written.
+    for (const bool outputs : {false, true}) {
+        for (const RunFile& file : files) {
+            if (file.output != outputs) continue;
+            if (file.place) {
+                const auto [at, added] = by_place.emplace(*file.place, &file);
+                if (!added && outputs) throw clash(file, *at->second);
+            }
+            if (file.identity) {
+                const auto [at, added] = by_identity.emplace(*file.identity, &file);
+                if (!added && outputs) throw clash(file, *at->second);
+            }
+        }
+    }
+}
+
+}  // namespace ozone
