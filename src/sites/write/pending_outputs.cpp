@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "io/file_lock.h"
 #include "sites/write/output_places.h"
 
 namespace ozone {
@@ -103,6 +104,7 @@ PendingOutputs::~PendingOutputs() {
     for (const File& file : files_) {
         if (file.target.fd != STDOUT_FILENO) ::close(file.target.fd);
     }
+    for (const int fd : locks_) ::close(fd);
 }
 
 const PendingFile& PendingOutputs::add_file(const std::string& path) {
@@ -121,6 +123,14 @@ const PendingFile& PendingOutputs::add_file(const std::string& path) {
         if (fd < 0) throw file_failure(path, "write", errno);
         files_.push_back({"", "", {fd, path, true}});
         return files_.back().target;
+    }
+    int locked = -1;
+    if (earlier) {
+        // Held for the whole run, in both styles, as the series program holds its
+        // outputs: a second run writing the same file ends at once.
+        locked = ::open(final_path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (locked >= 0) locks_.push_back(locked);
+        if (locked >= 0) lock_for_writing(locked, path);
     }
     std::string temporary = temporary_pattern(final_path);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -31,7 +31,8 @@ public:
 
     // A file output at `path` ("-": standard output). A regular file, or none yet,
     // gets a temporary file beside the file a link at `path` names; a replaced file's
-    // permission bits carry over. A FIFO or a device is written straight through.
+    // permission bits carry over, and it is locked (flock and a record lock) for the
+    // whole run. A FIFO or a device is written straight through.
     // Throws RunFailure when a directory stands there (status 8) or the folder cannot
     // take the temporary file (12).
     const PendingFile& add_file(const std::string& path);
@@ -84,6 +85,7 @@ private:
     bool committed_ = false;
     std::vector<Folder> folders_;
     std::deque<File> files_;  // a deque: the PendingFile handed out stays where it is
+    std::vector<int> locks_;  // earlier outputs, locked while the run lasts
     mode_t new_file_mode_;
 };
 

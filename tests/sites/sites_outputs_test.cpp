@@ -1,0 +1,351 @@
+// What becomes of ozone_sites' outputs: never an input or another output, links
+// followed, streams written straight through, permission bits kept, all outputs or
+// none, and nothing left behind by a signal or a second run.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "sites/sites_fixture.h"
+#include "support/launch.h"
+
+namespace ozone {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_sites;
+using testing::TempDir;
+
+const std::string list = "name,lat,lon\nA,52.10,5.18\nB,31,10\n";
+const std::string old_csv = "an older CSV\n";
+
+void fill(const TempDir& dir) {
+    testing::write_fixture_grids(dir);
+    dir.fill({{"sites.csv", list}, {"out.csv", old_csv}, {"data/", ""}});
+    for (const char* grid : {"kavrin4_new.txt", "niwa_new.txt", "omi_new.txt"}) fs::copy_file(dir / grid, dir / "data" / grid);
+}
+
+// Every regular file below `dir` with its content, links as links.
+std::map<std::string, std::string> snapshot(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        const std::string name = fs::relative(entry.path(), dir.path()).string();
+        if (entry.is_symlink()) {
+            files[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            files[name] = testing::read_file(entry.path());
+        } else if (entry.is_directory()) {
+            files[name + "/"] = "";
+        }
+    }
+    return files;
+}
+
+// The CSV a plain run writes for `list`.
+std::string plain_csv() {
+    TempDir dir;
+    fill(dir);
+    EXPECT_EQ(run_sites(dir.path(), {"sites.csv", "--csv", "new.csv", "-q"}).status, 0);
+    return dir.read("new.csv");
+}
+
+// Each output that names an input or another output, whatever the spelling or link,
+// ends the run before any work: status 12, both files named, nothing changed.
+TEST(SitesOutputs, NoOutputReplacesAnInputOrAnotherOutput) {
+    struct Case {
+        const char* label;
+        std::function<void(const TempDir&)> arrange;
+        std::vector<std::string> arguments;
+        const char* output;
+        const char* other;
+    } cases[] = {
+        {"the README's example", nullptr, {"sites.csv", "--text", "series", "--csv", "sites.csv"}, "sites.csv", "the site list sites.csv"},
+        {"a grid file", nullptr, {"sites.csv", "--csv", "kavrin4_new.txt"}, "kavrin4_new.txt", "the grid file kavrin4_new.txt"},
+        {"a grid file of -C", nullptr, {"-C", "data", "sites.csv", "--csv", "./data/../data/niwa_new.txt"}, "niwa_new.txt", "data/niwa_new.txt"},
+        {"a site named after a grid file",
+         [](const TempDir& d) { d.write("sites.csv", list + "niwa_new,50,5\n"); },
+         {"sites.csv", "--text", "."},
+         "niwa_new.txt",
+         "the grid file niwa_new.txt"},
+        {"NetCDF and CSV by two spellings", nullptr, {"sites.csv", "--netcdf", "out.nc", "--csv", "./out.nc"}, "./out.nc", "out.nc"},
+        {"the CSV as a site's series", nullptr, {"sites.csv", "--csv", "t/A.txt", "--text", "t"}, "t/A.txt", "t/A.txt"},
+        {"a hard link to the list",
+         [](const TempDir& d) { fs::create_hard_link(d / "sites.csv", d / "copy.csv"); },
+         {"sites.csv", "--csv", "copy.csv"},
+         "copy.csv",
+         "the site list sites.csv"},
+        {"a symbolic link to a grid file",
+         [](const TempDir& d) { fs::create_symlink("omi_new.txt", d / "link.csv"); },
+         {"sites.csv", "--csv", "link.csv"},
+         "link.csv",
+         "omi_new.txt"},
+        {"the list on standard input", nullptr, {"-", "--csv", "sites.csv"}, "sites.csv", "the site list on standard input"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        fill(dir);
+        if (c.arrange) c.arrange(dir);
+        const auto before = snapshot(dir);
+        testing::Launch launch = testing::Launch::sites(dir.path(), c.arguments);
+        if (c.arguments[0] == "-") {
+            launch.input = testing::Launch::Input::descriptor;
+            launch.input_fd = ::open((dir / "sites.csv").c_str(), O_RDONLY);
+        }
+        const auto result = testing::run(launch);
+        if (launch.input_fd >= 0) ::close(launch.input_fd);
+        EXPECT_EQ(result.status, 12) << c.label << ": " << result.err;
+        EXPECT_NE(result.err.find("it is the same file as"), std::string::npos) << c.label << ": " << result.err;
+        EXPECT_NE(result.err.find(c.output), std::string::npos) << c.label << ": " << result.err;
+        EXPECT_NE(result.err.find(c.other), std::string::npos) << c.label << ": " << result.err;
+        EXPECT_EQ(result.err.find("grid day"), std::string::npos) << c.label << ": no grid file was read";
+        EXPECT_TRUE(snapshot(dir) == before) << c.label;
+    }
+}
+
+TEST(SitesOutputs, LinksAreFollowedAndBitsKept) {
+    TempDir dir;
+    fill(dir);
+    dir.fill({{"real/", ""}, {"real/target.csv", old_csv}});
+    fs::create_symlink("real/target.csv", dir / "link.csv");
+    fs::permissions(dir / "out.csv", fs::perms::owner_read | fs::perms::owner_write);
+    const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "link.csv", "--netcdf", "out.csv.nc", "-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.csv")) << "the link stays a link";
+    EXPECT_TRUE(dir.read("real/target.csv") == plain_csv()) << "its target holds the output";
+
+    const auto again = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "-q"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(fs::status(dir / "out.csv").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "out.csv.nc").permissions() & fs::perms::all), 0666 & ~mask) << "a new file";
+}
+
+// Streams take the CSV as it comes; NetCDF needs a file it can seek in.
+TEST(SitesOutputs, StreamsAndDevices) {
+    TempDir dir;
+    fill(dir);
+    const std::string expected = plain_csv();
+
+    const auto to_stdout = run_sites(dir.path(), {"sites.csv", "--csv", "-"});
+    EXPECT_EQ(to_stdout.status, 0) << to_stdout.err;
+    EXPECT_TRUE(to_stdout.out == expected);
+
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    std::string piped;
+    std::thread reader([&] { piped = testing::read_file(dir / "pipe"); });
+    const auto to_fifo = run_sites(dir.path(), {"sites.csv", "--csv", "pipe", "-q"});
+    reader.join();
+    EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+    EXPECT_TRUE(piped == expected);
+
+    const auto full = run_sites(dir.path(), {"sites.csv", "--csv", "/dev/full", "-q"});
+    EXPECT_EQ(full.status, 12);
+    EXPECT_NE(full.err.find("cannot write /dev/full"), std::string::npos) << full.err;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+    for (const char* netcdf : {"-", "pipe", "/dev/null"}) {
+        const auto before = snapshot(dir);
+        const auto refused = run_sites(dir.path(), {"sites.csv", "--netcdf", netcdf});
+        EXPECT_EQ(refused.status, 2) << netcdf << ": " << refused.err;
+        EXPECT_NE(refused.err.find("--netcdf needs a regular file"), std::string::npos) << refused.err;
+        EXPECT_TRUE(snapshot(dir) == before) << netcdf;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A NetCDF file that cannot be written ends the run with status 12, not a crash.
+TEST(SitesOutputs, NetcdfOnAFullDiskOrBeyondTheFileSizeLimit) {
+    TempDir dir;
+    fill(dir);
+    const auto limited = testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--netcdf", "out.nc"}).with_limit(RLIMIT_FSIZE, 16 << 10));
+    EXPECT_EQ(limited.status, 12) << limited.err;
+    EXPECT_NE(limited.err.find("cannot write out.nc"), std::string::npos) << limited.err;
+    EXPECT_FALSE(fs::exists(dir / "out.nc"));
+
+    TempDir mounted;
+    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", 0, "size=16k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    }
+    const auto full = run_sites(dir.path(), {"sites.csv", "--netcdf", (mounted / "out.nc").string()});
+    const bool empty = fs::is_empty(mounted.path());
+    ::umount(mounted.path().c_str());
+    EXPECT_EQ(full.status, 12) << full.err;
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    EXPECT_TRUE(empty) << "no temporary file stays";
+}
+
+// What can be checked is checked before any grid file is read; what fails at the
+// commit is undone, so every earlier output stays as it was.
+TEST(SitesOutputs, AllOrNothing) {
+    TempDir dir;
+    fill(dir);
+    dir.fill({{"out/", ""}, {"out/A.txt", "old A"}, {"out/B.txt/", ""}});
+    const auto before = snapshot(dir);
+    const auto early = run_sites(dir.path(), {"sites.csv", "--text", "out", "--csv", "out.csv"});
+    EXPECT_EQ(early.status, 8) << early.err;
+    EXPECT_NE(early.err.find("out/B.txt"), std::string::npos) << early.err;
+    EXPECT_EQ(early.err.find("grid day"), std::string::npos) << "refused before reading";
+    EXPECT_TRUE(snapshot(dir) == before);
+
+    // A series linked into another file system cannot be renamed there.
+    TempDir mounted;
+    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(errno);
+    }
+    fs::remove(dir / "out/B.txt");
+    mounted.write("B.txt", "old B");
+    fs::create_symlink(mounted / "B.txt", dir / "out/B.txt");
+    const auto at_commit = run_sites(dir.path(), {"sites.csv", "--text", "out", "--csv", "out.csv", "-q"});
+    const std::string b = mounted.read("B.txt");
+    ::umount(mounted.path().c_str());
+    EXPECT_EQ(at_commit.status, 12) << at_commit.err;
+    EXPECT_EQ(dir.read("out/A.txt"), "old A");
+    EXPECT_EQ(dir.read("out.csv"), old_csv);
+    EXPECT_EQ(b, "old B");
+    for (const auto& entry : fs::directory_iterator(dir / "out")) EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
+// A run held in its reading phase by a FIFO standing as the second satellite file.
+class HeldRun {
+public:
+    HeldRun(const TempDir& dir, const std::vector<std::string>& arguments) : dir_(dir) {
+        day_ = dir.read("omi_new.txt").substr(0, 265 * 50);
+        fs::remove(dir / "omi_new.txt");
+        if (::mkfifo((dir / "omi_new.txt").c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+        run_.emplace(testing::Launch::sites(dir.path(), arguments));
+        // Opening the FIFO waits for the run to open it: its outputs are reserved by then.
+        fifo_ = ::open((dir / "omi_new.txt").c_str(), O_WRONLY);
+    }
+    ~HeldRun() {
+        if (fifo_ >= 0) ::close(fifo_);
+    }
+    testing::StartedProgram& program() { return *run_; }
+    testing::Ending release() {
+        if (::write(fifo_, day_.data(), day_.size()) != static_cast<ssize_t>(day_.size())) throw std::runtime_error("write");
+        ::close(fifo_);
+        fifo_ = -1;
+        testing::Ending ending = run_->wait();
+        fs::remove(dir_ / "omi_new.txt");
+        return ending;
+    }
+
+private:
+    const TempDir& dir_;
+    std::string day_;
+    int fifo_ = -1;
+    std::optional<testing::StartedProgram> run_;
+};
+
+// Two runs writing the same outputs: one whole result, never a mix.
+TEST(SitesOutputs, TwoRunsAtOnce) {
+    TempDir dir;
+    fill(dir);
+    dir.write("other.csv", "name,lat,lon\nC,60,20\nA,40,-10\n");
+    HeldRun first(dir, {"sites.csv", "--text", "out", "--csv", "out.csv", "-q"});
+    const auto second = run_sites(dir.path(), {"other.csv", "--text", "out", "--csv", "out.csv", "-q"});
+    EXPECT_EQ(second.status, 12) << second.err;
+    EXPECT_NE(second.err.find("another program holds a lock on it"), std::string::npos) << second.err;
+    const testing::Ending ending = first.release();
+    EXPECT_EQ(ending.status, 0) << ending.err;
+    // Every output from the first run: its sites, and nothing of the second's.
+    const std::string csv = dir.read("out.csv");
+    EXPECT_NE(csv.find("\nB,"), std::string::npos);
+    EXPECT_EQ(csv.find("\nC,"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "out/B.txt"));
+    EXPECT_FALSE(fs::exists(dir / "out/C.txt"));
+}
+
+// Whenever a catchable signal arrives, the run ends by it and leaves no temporary
+// file or folder, and no folder it created; outputs are all old or all new.
+TEST(SitesOutputs, SignalsAtAnyMomentLeaveNothingBehind) {
+    const int runs = std::getenv("OZONE_SIGNAL_RUNS") ? std::atoi(std::getenv("OZONE_SIGNAL_RUNS")) : 60;
+    TempDir dir;
+    fill(dir);
+    std::mt19937 random(12345);
+    for (int run = 0; run < runs; ++run) {
+        const int signal = run % 2 ? SIGINT : SIGTERM;
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 12000)(random));
+        testing::StartedProgram program(
+            testing::Launch::sites(dir.path(), {"sites.csv", "--text", "fresh", "--csv", "out.csv", "--netcdf", "out.nc", "-q"}));
+        std::this_thread::sleep_for(delay);
+        program.signal(signal);
+        const testing::Ending ending = program.wait();
+        const std::string label = "run " + std::to_string(run) + " after " + std::to_string(delay.count()) + " us: " + ending.err;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            ASSERT_NE(entry.path().filename().string().front(), '.') << label << ": left " << entry.path();
+        }
+        if (ending.signal != 0) {
+            ASSERT_EQ(ending.signal, signal) << label;
+            const bool written = ending.err.find("every output was written") != std::string::npos;
+            ASSERT_EQ(fs::exists(dir / "fresh"), written) << label;
+            ASSERT_EQ(dir.read("out.csv") == old_csv, !written) << label;
+        } else {
+            ASSERT_EQ(ending.status, 0) << label;
+        }
+        fs::remove_all(dir / "fresh");
+        fs::remove(dir / "out.nc");
+        dir.write("out.csv", old_csv);
+    }
+}
+
+// A signal during the writing of many text series ends the run at once, whatever -j.
+TEST(SitesOutputs, SignalsEndTheRunPromptly) {
+    TempDir dir;
+    fill(dir);
+    std::string many = "name,lat,lon\n";
+    for (int i = 0; i < 3000; ++i) many += "s" + std::to_string(i) + "," + std::to_string(31 + i % 49) + "," + std::to_string(-25 + i % 60) + "\n";
+    dir.write("many.csv", many);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    fs::create_directory(dir / "series");
+    ASSERT_GE(::inotify_add_watch(watch, (dir / "series").c_str(), IN_CREATE), 0);
+    testing::StartedProgram program(testing::Launch::sites(dir.path(), {"many.csv", "--text", "series", "-j16", "-q"}));
+    // The temporary folder appears at the reservation; its files fill after the reading.
+    char events[4096];
+    ASSERT_GT(::read(watch, events, sizeof events), 0);
+    ::close(watch);
+    const fs::path temporary = fs::directory_iterator(dir / "series")->path();
+    // The last file made at the reservation; the first written once the reading is over.
+    std::error_code error;
+    while (!fs::exists(temporary / "s2999.txt")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (fs::file_size(temporary / "s0.txt", error) == 0 && !error) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto sent = std::chrono::steady_clock::now();
+    program.signal(SIGINT);
+    const testing::Ending ending = program.wait();
+    const auto took = std::chrono::steady_clock::now() - sent;
+    EXPECT_EQ(ending.signal, SIGINT) << ending.err;
+    EXPECT_LT(took, std::chrono::milliseconds(1000))
+        << "ended " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms after";
+    EXPECT_TRUE(fs::is_empty(dir / "series"));
+}
+
+// Names: what the file system cannot keep apart is refused before any work.
+TEST(SitesOutputs, NamesTheFileSystemCannotHold) {
+    TempDir dir;
+    fill(dir);
+    dir.write("long.csv", "name,lat,lon\n" + std::string(252, 'a') + ",52,5\n");
+    const auto too_long = run_sites(dir.path(), {"long.csv", "--text", "out", "-q"});
+    EXPECT_EQ(too_long.status, 4) << too_long.err;
+    EXPECT_NE(too_long.err.find("long.csv, line 2, column 1"), std::string::npos) << too_long.err;
+    EXPECT_TRUE(run_sites(dir.path(), {"long.csv", "--csv", "x.csv", "-q"}).status == 0) << "not a file name without --text";
+
+    const std::string long_output(240, 'o');
+    const auto fits = run_sites(dir.path(), {"sites.csv", "--csv", long_output, "-q"});
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_TRUE(dir.read(long_output) == plain_csv());
+}
+
+}  // namespace
+}  // namespace ozone
