@@ -300,6 +300,31 @@ TEST(SitesOutputs, SignalsAtAnyMomentLeaveNothingBehind) {
     }
 }
 
+// A signal that arrives while the outputs are renamed into place waits for the
+// renaming to end, and its message says that the outputs were written.
+TEST(SitesOutputs, SignalDuringTheCommit) {
+    TempDir dir;
+    fill(dir);
+    fs::create_directory(dir / "out");
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (dir / "out").c_str(), IN_MOVED_TO), 0);
+    testing::StartedProgram program(testing::Launch::sites(dir.path(), {"sites.csv", "--text", "out", "--csv", "out.csv", "-q"}));
+    char events[4096];
+    ASSERT_GT(::read(watch, events, sizeof events), 0) << "the first series renamed into place";
+    program.signal(SIGTERM);
+    ::close(watch);
+    const testing::Ending ending = program.wait();
+    if (ending.signal != 0) {
+        EXPECT_EQ(ending.signal, SIGTERM);
+        EXPECT_NE(ending.err.find("every output was written"), std::string::npos) << ending.err;
+    } else {
+        EXPECT_EQ(ending.status, 0) << ending.err;
+    }
+    EXPECT_TRUE(dir.read("out.csv") == plain_csv()) << "every output is new";
+    EXPECT_TRUE(fs::exists(dir / "out/B.txt"));
+}
+
 // A signal during the writing of many text series ends the run at once, whatever -j.
 TEST(SitesOutputs, SignalsEndTheRunPromptly) {
     TempDir dir;
