@@ -48,7 +48,7 @@ constexpr const char* usage_text =
     "are read from standard input; the series is written to timeseries.txt and the site\n"
     "to latit_longit.txt.\n"
     "\n"
-    "  --help     show this text and exit\n"
+    "  -h, --help show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "Exit status: 0 done; 2 usage; 4 a character that cannot belong to a number;\n"
@@ -57,7 +57,7 @@ constexpr const char* usage_text =
 
 // The run takes no arguments; these two answer without touching any file.
 int answer_arguments(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage_text, stdout);
         return 0;
     }

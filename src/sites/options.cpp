@@ -15,8 +15,10 @@ const char* const sites_usage =
     "      --text DIR    one series file DIR/NAME.txt per site, as ozone_series writes it\n"
     "      --netcdf FILE all sites in one NetCDF-4 file (CF-1.8, featureType timeSeries)\n"
     "      --csv FILE    all sites in one CSV file: name,date,o3_inter,o3_grid,source\n"
+    "                    (- for standard output)\n"
     "  -j, --jobs N      threads to use (default: the number of cores)\n"
     "  -q, --quiet       no progress line\n"
+    "      --strict      a site outside the grid (31N-80N, 25W-35E) is an error, not a warning\n"
     "  -h, --help        show this text and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -83,6 +85,8 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
             options.jobs = parse_jobs(take_value());
         } else if (name == "-q" || name == "--quiet") {
             flag(options.quiet);
+        } else if (name == "--strict") {
+            flag(options.strict);
         } else if (name == "-h" || name == "--help") {
             flag(options.help);
         } else if (name == "--version") {

@@ -15,6 +15,7 @@ struct SitesOptions {
     std::optional<std::string> csv;     // the CSV file
     unsigned jobs = 0;                  // threads; 0 until set
     bool quiet = false;
+    bool strict = false;  // a site outside the grid is an error, not a warning
     bool help = false;
     bool version = false;
 };

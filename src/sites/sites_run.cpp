@@ -12,6 +12,7 @@
 #include <new>
 
 #include "io/progress_line.h"
+#include "io/resolved_path.h"
 #include "io/termination_watch.h"
 #include "io/write_all.h"
 #include "sites/build/ordered_work.h"
@@ -32,25 +33,29 @@ namespace {
 
 void report(const std::string& message) { write_all(STDERR_FILENO, message); }
 
-// The time of the run and its command line, for the NetCDF history.
-std::string history_line(const std::vector<std::string>& arguments) {
+// The time of the run and what it did, every path resolved, for the NetCDF history:
+// the file says where its data came from after it is moved.
+std::string history_line(const SitesOptions& options) {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     ::gmtime_r(&now, &parts);
     char time[32];
     std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    std::string line = std::string(time) + ": ozone_sites";
-    for (const std::string& argument : arguments) line += " " + argument;
-    return line;
+    std::string line = std::string(time) + ": ozone_sites -C " + resolved_path(options.input);
+    if (options.text) line += " --text " + resolved_path(*options.text);
+    if (options.netcdf) line += " --netcdf " + resolved_path(*options.netcdf);
+    if (options.csv) line += " --csv " + (*options.csv == "-" ? std::string("-") : resolved_path(*options.csv));
+    if (options.strict) line += " --strict";
+    return line + " " + (options.sites == "-" ? std::string("-") : resolved_path(options.sites));
 }
 
 class SitesRun {
 public:
-    SitesRun(const SitesOptions& options, const std::vector<std::string>& arguments)
-        : options_(options), arguments_(arguments), progress_(!options.quiet) {}
+    explicit SitesRun(const SitesOptions& options) : options_(options), progress_(!options.quiet) {}
 
     void run() {
-        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value()});
+        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict});
+        for (const std::string& warning : outside_grid_warnings(sites_)) report(warning);
         inputs_ = std::make_unique<GridInputs>(options_.input);
         check_no_clash(run_files());
         reserve_outputs();
@@ -94,9 +99,9 @@ private:
 
     // Every output gets its temporary place before any grid file is read.
     void reserve_outputs() {
-        if (options_.text) writers_.push_back(std::make_unique<TextOutput>(outputs_, *options_.text, sites_, list_name(options_.sites)));
+        if (options_.text) writers_.push_back(std::make_unique<TextOutput>(outputs_, *options_.text, sites_));
         if (options_.netcdf) {
-            writers_.push_back(std::make_unique<NetcdfOutput>(outputs_.add_file(*options_.netcdf), *netcdf_module(), sites_, history_line(arguments_),
+            writers_.push_back(std::make_unique<NetcdfOutput>(outputs_.add_file(*options_.netcdf), *netcdf_module(), sites_, history_line(options_),
                                                               inputs_->description()));
         }
         if (options_.csv) writers_.push_back(std::make_unique<CsvOutput>(outputs_.add_file(*options_.csv)));
@@ -135,7 +140,6 @@ private:
     }
 
     const SitesOptions& options_;
-    const std::vector<std::string>& arguments_;
     ProgressLine progress_;
     PendingOutputs outputs_;
     std::atomic<bool> stopped_by_signal_ = false;
@@ -183,7 +187,7 @@ int run_sites(const std::vector<std::string>& arguments) {
         }
     }
 
-    SitesRun run(options, arguments);
+    SitesRun run(options);
     // A failure while a signal ends the run is the signal's doing: the signal's thread
     // reports and ends the process.
     const auto fail = [&](const std::string& diagnostic, int status) {

@@ -134,6 +134,7 @@ TEST(Program, Arguments) {
         const char* err;
     } cases[] = {
         {{"--help"}, 0, "Usage: ozone_series\n", ""},
+        {{"-h"}, 0, "Usage: ozone_series\n", ""},
         {{"--version"}, 0, "ozone_series " OZONE_VERSION "\n", ""},
         {{"52.1"}, 2, "", "ozone_series: unexpected argument '52.1'\nUsage: ozone_series\n"},
         {{"--help", "--version"}, 2, "", "ozone_series: unexpected argument '--help'\nUsage: ozone_series\n"},

@@ -120,6 +120,16 @@ TEST(SitesFailures, NothingWrittenAndEarlierOutputsKept) {
         {"CSV at a folder", [](const TempDir& d) { fs::create_directory(d / "taken.csv"); }, {"--csv", "taken.csv"}, 8, "taken.csv"},
         {"CSV in a missing folder", [](const TempDir&) {}, {"--csv", "nowhere/x.csv"}, 12, "nowhere/x.csv"},
         {"text folder is a file", [](const TempDir& d) { d.write("plain", ""); }, {"--text", "plain"}, 12, "plain"},
+        {"a site outside the grid under --strict",
+         [](const TempDir& d) { d.write("sites.csv", list + "Izana,28.31,-16.5\n"); },
+         {"--strict"},
+         4,
+         "sites.csv, line 4, column 7"},
+        {"no such input folder",
+         [](const TempDir&) {},
+         {"-C", "nowhere"},
+         12,
+         "ozone_sites: cannot read folder nowhere: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;

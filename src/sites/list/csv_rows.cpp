@@ -1,5 +1,7 @@
-// A small RFC 4180 reader that remembers where every field starts.
+// A small RFC 4180 reader that remembers where every field comes from.
 #include "sites/list/csv_rows.h"
+
+#include <algorithm>
 
 #include "sites/list/list_failure.h"
 
@@ -8,31 +10,23 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 class CsvParser {
 public:
-    CsvParser(std::string_view text, std::string_view file_name) : text_(text), file_name_(file_name) {
+    explicit CsvParser(const ListText& list) : list_(list), text_(list.text()) {
         if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
-        line_start_ = at_;
     }
 
     std::vector<CsvRow> rows() {
         std::vector<CsvRow> rows;
         while (at_ < text_.size()) {
             CsvRow row = next_row();
-            if (!is_blank_row(row)) rows.push_back(std::move(row));
+            const bool all_empty = std::all_of(row.begin(), row.end(), [](const CsvField& field) { return field.text.empty(); });
+            if (!all_empty) rows.push_back(std::move(row));
         }
         return rows;
     }
 
 private:
-    static bool is_blank_row(const CsvRow& row) { return row.size() == 1 && !row[0].quoted && row[0].text.empty(); }
-
     CsvRow next_row() {
         CsvRow row;
         for (;;) {
@@ -42,17 +36,11 @@ private:
                 ++at_;
                 continue;
             }
-            end_line();  // at a CR LF or LF
+            // At a CR LF or LF.
+            if (text_[at_] == '\r') ++at_;
+            if (at_ < text_.size()) ++at_;
             return row;
         }
-    }
-
-    // Passes over the line end at `at_` and starts the next line.
-    void end_line() {
-        if (text_[at_] == '\r') ++at_;
-        if (at_ < text_.size()) ++at_;
-        ++line_;
-        line_start_ = at_;
     }
 
     bool at_line_end() const {
@@ -60,45 +48,31 @@ private:
         return text_[at_] == '\r' && (at_ + 1 == text_.size() || text_[at_ + 1] == '\n');
     }
 
-    std::string_view current_line() const {
-        std::size_t end = line_start_;
-        while (end < text_.size() && text_[end] != '\n') ++end;
-        if (end > line_start_ && text_[end - 1] == '\r') --end;
-        return text_.substr(line_start_, end - line_start_);
-    }
-
-    CsvField start_field() const { return {"", false, line_, static_cast<int>(at_ - line_start_) + 1, current_line()}; }
-
-    [[noreturn]] void fail(const char* problem) const {
-        throw list_failure(file_name_, line_, static_cast<int>(at_ - line_start_) + 1, current_line(), problem);
-    }
+    [[noreturn]] void fail(std::size_t offset, const char* problem) const { throw list_.failure_at(offset, problem); }
 
     CsvField next_field() {
         while (at_ < text_.size() && is_blank(text_[at_])) ++at_;
-        CsvField field = start_field();
-        if (at_ < text_.size() && text_[at_] == '"') return quoted_field(field);
-        const std::size_t begin = at_;
+        if (at_ < text_.size() && text_[at_] == '"') return quoted_field();
+        CsvField field;
+        field.offset = at_;
         while (at_ < text_.size() && text_[at_] != ',' && !at_line_end()) {
-            if (text_[at_] == '"') fail("quote inside an unquoted field");
+            if (text_[at_] == '"') fail(at_, "quote inside an unquoted field");
             ++at_;
         }
-        field.text = trimmed(text_.substr(begin, at_ - begin));
+        std::size_t end = at_;
+        while (end > field.offset && is_blank(text_[end - 1])) --end;
+        field.source = text_.substr(field.offset, end - field.offset);
+        field.text = field.source;
         return field;
     }
 
-    CsvField quoted_field(CsvField field) {
+    CsvField quoted_field() {
+        CsvField field;
         field.quoted = true;
-        const long opened_line = line_;
-        const std::size_t opened_start = line_start_;
-        const std::size_t opened_at = at_;
+        field.offset = at_;
         ++at_;
         for (;;) {
-            if (at_ >= text_.size()) {
-                line_ = opened_line;
-                line_start_ = opened_start;
-                at_ = opened_at;
-                fail("quoted field never closes");
-            }
+            if (at_ >= text_.size()) fail(field.offset, "quoted field never closes");
             const char c = text_[at_];
             if (c == '"') {
                 if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
@@ -106,31 +80,72 @@ private:
                     at_ += 2;
                     continue;
                 }
-                ++at_;
                 break;
-            }
-            if (c == '\n') {
-                field.text += c;
-                end_line();
-                continue;
             }
             field.text += c;
             ++at_;
         }
+        field.source = text_.substr(field.offset + 1, at_ - field.offset - 1);
+        ++at_;
         while (at_ < text_.size() && is_blank(text_[at_])) ++at_;
-        if (at_ < text_.size() && text_[at_] != ',' && !at_line_end()) fail("text after a closing quote");
+        if (at_ < text_.size() && text_[at_] != ',' && !at_line_end()) fail(at_, "text after a closing quote");
         return field;
     }
 
+    const ListText& list_;
     std::string_view text_;
-    std::string_view file_name_;
     std::size_t at_ = 0;
-    std::size_t line_start_ = 0;
-    long line_ = 1;
 };
 
 }  // namespace
 
-std::vector<CsvRow> parse_csv(std::string_view text, std::string_view file_name) { return CsvParser(text, file_name).rows(); }
+ListText::ListText(std::string_view text, std::string_view file_name) : text_(text), file_name_(file_name), line_starts_{0} {
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '\n') line_starts_.push_back(i + 1);
+    }
+}
+
+ListText::Place ListText::place(std::size_t offset) const {
+    const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+    const std::size_t start = *(after - 1);
+    std::size_t end = text_.find('\n', start);
+    if (end == std::string_view::npos) end = text_.size();
+    if (end > start && text_[end - 1] == '\r') --end;
+    const auto line = static_cast<long>(after - line_starts_.begin());
+    const auto column = static_cast<std::int64_t>(offset - start) + 1;
+    // A long line is shown from some way before the fault; the rest is cut when shown.
+    std::size_t first = start;
+    if (offset - start > shown_context) first = offset - shown_context;
+    const std::string_view shown = text_.substr(first, std::min(end - first, 3 * shown_context));
+    return {line, column, {file_name_, line, shown, reading_site_list, static_cast<std::int64_t>(first - start) + 1}};
+}
+
+KeptPlace ListText::keep(std::size_t offset) const {
+    const Place at = place(offset);
+    return {std::string(file_name_), at.line, at.column, std::string(at.shown.line), at.shown.first_column};
+}
+
+RunFailure KeptPlace::failure(std::string_view problem) const {
+    return located_failure(4, {file_name, line, shown, reading_site_list, shown_first_column}, column, problem);
+}
+
+RunFailure ListText::failure_at(std::size_t offset, std::string_view problem, int status) const {
+    const Place at = place(offset);
+    return located_failure(status, at.shown, at.column, problem);
+}
+
+RunFailure ListText::number_failure_at(std::size_t offset, FieldError error) const {
+    const Place at = place(offset);
+    return field_failure(at.shown, at.column, error);
+}
+
+std::size_t CsvField::offset_of(std::size_t index) const {
+    if (!quoted) return offset + index;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < index && at < source.size(); ++i) at += source[at] == '"' ? 2u : 1u;
+    return offset + 1 + at;
+}
+
+std::vector<CsvRow> parse_csv(const ListText& list) { return CsvParser(list).rows(); }
 
 }  // namespace ozone

@@ -1,27 +1,74 @@
-// Rows of a CSV text (RFC 4180 quoting), each field with the place it starts.
+// Rows of a CSV text (RFC 4180 quoting), each field with the place it comes from,
+// and the text's lines, so that any byte of it can be shown in a diagnostic.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/failure.h"
+
 namespace ozone {
+
+// A place in a list kept beyond the list's text, for a diagnostic found later.
+struct KeptPlace {
+    std::string file_name;
+    long line = 0;
+    std::int64_t column = 0;
+    std::string shown;  // the part of the line shown
+    std::int64_t shown_first_column = 1;
+
+    RunFailure failure(std::string_view problem) const;
+};
+
+// The whole text of a list and where its lines start.
+class ListText {
+public:
+    ListText(std::string_view text, std::string_view file_name);
+
+    std::string_view text() const { return text_; }
+    std::string_view file_name() const { return file_name_; }
+
+    // Where byte `offset` stands: its line, and about 60 bytes of that line around
+    // it ("..." where more is left out), with its true column.
+    struct Place {
+        long line;
+        std::int64_t column;
+        TextPosition shown;
+    };
+    Place place(std::size_t offset) const;
+
+    KeptPlace keep(std::size_t offset) const;
+
+    // The failure for `problem` at byte `offset` (status 4 unless given).
+    RunFailure failure_at(std::size_t offset, std::string_view problem, int status = 4) const;
+    // The failure for a bad number whose fault is at byte `offset`.
+    RunFailure number_failure_at(std::size_t offset, FieldError error) const;
+
+private:
+    std::string_view text_;
+    std::string_view file_name_;
+    std::vector<std::size_t> line_starts_;
+};
 
 struct CsvField {
     std::string text;
     bool quoted = false;
-    long line = 0;               // 1-based line where the field starts
-    int column = 0;              // 1-based byte column where the field starts
-    std::string_view line_text;  // that line's content, for diagnostics
+    std::size_t offset = 0;   // of the field's first byte (its opening quote) in the list
+    std::string_view source;  // the field's bytes as written, without quotes or blanks around
+
+    // The offset in the list of text[index]: doubled quotes count as one.
+    std::size_t offset_of(std::size_t index) const;
 };
 
 using CsvRow = std::vector<CsvField>;
 
-// Splits `text` into rows of fields. A quoted field may hold commas, doubled quotes
+// Splits the list into rows of fields. A quoted field may hold commas, doubled quotes
 // and line breaks; blanks around an unquoted field are dropped. Lines end in LF or
-// CR LF, blank lines are passed over and a UTF-8 byte order mark at the start is
-// ignored. Throws RunFailure (status 4) for a quote inside an unquoted field, text
-// after a closing quote, or a quoted field that never closes.
-std::vector<CsvRow> parse_csv(std::string_view text, std::string_view file_name);
+// CR LF; rows whose fields are all empty (blank lines, or ",,," as spreadsheets
+// write) are passed over, and a UTF-8 byte order mark at the start is ignored.
+// Throws RunFailure (status 4) for a quote inside an unquoted field, text after a
+// closing quote, or a quoted field that never closes.
+std::vector<CsvRow> parse_csv(const ListText& list);
 
 }  // namespace ozone

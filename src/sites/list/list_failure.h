@@ -1,9 +1,7 @@
-// Failures of the site list: the file, line and column, and what is wrong there.
+// The status of a site list that cannot be used, and what the run is doing then.
 #pragma once
 
 #include <string_view>
-
-#include "text/failure.h"
 
 namespace ozone {
 
@@ -12,9 +10,5 @@ inline constexpr int bad_site_list = 4;  // a site list that cannot be used
 }  // namespace exit_status
 
 inline constexpr std::string_view reading_site_list = "reading the site list";
-
-inline RunFailure list_failure(std::string_view file_name, long line, int column, std::string_view line_text, std::string_view problem) {
-    return located_failure(exit_status::bad_site_list, {file_name, line, line_text, reading_site_list}, column, problem);
-}
 
 }  // namespace ozone

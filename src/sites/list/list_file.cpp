@@ -45,7 +45,7 @@ std::string read_list_text(const std::string& path, const std::string& name) {
 
 std::string list_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::vector<ListedSite> read_site_list_file(const std::string& path, NameRules rules) {
+std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules) {
     const std::string name = list_name(path);
     return read_site_list(read_list_text(path, name), name, rules);
 }

@@ -2,10 +2,10 @@
 #include "sites/list/site_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
-#include "sites/list/csv_rows.h"
 #include "sites/list/list_failure.h"
 #include "text/field_parse.h"
 
@@ -61,64 +61,115 @@ struct Columns {
     std::size_t lon;
 };
 
-Columns find_columns(const CsvRow& header, std::string_view file_name) {
+// A header without a comma that holds another separator reads as one column.
+std::string other_separator_problem(const CsvRow& header) {
+    if (header.size() != 1) return {};
+    const std::string& text = header.front().text;
+    for (const auto& [separator, shown] : {std::pair{';', "';'"}, std::pair{'\t', "a tab"}}) {
+        if (text.find(separator) == std::string::npos) continue;
+        return std::string("the list seems to use ") + shown +
+               " as its separator; lists are comma-separated (RFC 4180), so the header reads as the one column '" + text + "'";
+    }
+    return {};
+}
+
+Columns find_columns(const CsvRow& header, const ListText& list) {
     struct Wanted {
         const char* label;
         std::initializer_list<const char*> names;
+        const char* spellings;
         std::optional<std::size_t> found;
-    } wanted[] = {{"name", {"name"}, {}}, {"lat", {"lat", "latitude"}, {}}, {"lon", {"lon", "longitude"}, {}}};
+    } wanted[] = {
+        {"name", {"name"}, "name", {}}, {"lat", {"lat", "latitude"}, "lat or latitude", {}}, {"lon", {"lon", "longitude"}, "lon or longitude", {}}};
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string label = lower_case(header[i].text);
         for (Wanted& column : wanted) {
             if (std::find(column.names.begin(), column.names.end(), label) == column.names.end()) continue;
-            if (column.found) {
-                throw list_failure(file_name, header[i].line, header[i].column, header[i].line_text,
-                                   "a second '" + std::string(column.label) + "' column");
-            }
+            if (column.found) throw list.failure_at(header[i].offset, "a second '" + std::string(column.label) + "' column");
             column.found = i;
         }
     }
     for (const Wanted& column : wanted) {
-        if (!column.found) {
-            const CsvField& first = header.front();
-            throw list_failure(file_name, first.line, first.column, first.line_text,
-                               "the header names no '" + std::string(column.label) + "' column");
-        }
+        if (column.found) continue;
+        if (const std::string problem = other_separator_problem(header); !problem.empty()) throw list.failure_at(header.front().offset, problem);
+        throw list.failure_at(header.front().offset, "the header names no '" + std::string(column.label) + "' column (" + column.spellings + ")");
     }
     return {*wanted[0].found, *wanted[1].found, *wanted[2].found};
 }
 
-// The coordinate as the dialog reads one value: a fixed-point field with no implied decimals.
-float read_coordinate(const CsvField& field, const char* what, std::string_view file_name) {
-    if (field.text.empty()) throw list_failure(file_name, field.line, field.column, field.line_text, std::string("no ") + what);
-    const std::size_t inner_blank = field.text.find_first_of(" \t");
+bool is_whole_number(std::string_view text) {
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// More fields than the header: decimal commas, most likely, when the row goes on in
+// whole numbers from its latitude.
+RunFailure surplus_fields(const CsvRow& row, std::size_t header_size, const Columns& columns, const ListText& list) {
+    const long line = list.place(row.front().offset).line;
+    std::string problem =
+        "line " + std::to_string(line) + " has " + std::to_string(row.size()) + " fields, the header " + std::to_string(header_size);
+    const std::size_t first = std::min(columns.lat, columns.lon);
+    const bool whole_numbers = std::all_of(row.begin() + static_cast<std::ptrdiff_t>(first), row.end(),
+                                           [](const CsvField& field) { return !field.quoted && is_whole_number(field.text); });
+    if (whole_numbers && first + 1 < row.size()) {
+        const std::string& units = row[first].text;
+        const std::string& decimals = row[first + 1].text;
+        problem +=
+            "; decimal commas? Quote such a number (\"" + units + "," + decimals + "\") or write it with a point (" + units + "." + decimals + ")";
+    }
+    return list.failure_at(row[header_size].offset, problem);
+}
+
+// The coordinate as the dialog reads one value, blanks around it aside: a fixed-point
+// field with no implied decimals.
+float read_coordinate(const CsvField& field, const char* what, const ListText& list) {
+    const std::size_t first = field.text.find_first_not_of(" \t");
+    if (first == std::string::npos) throw list.failure_at(field.offset, std::string("no ") + what);
+    const std::size_t last = field.text.find_last_not_of(" \t");
+    const std::string_view number = std::string_view(field.text).substr(first, last - first + 1);
+    if (const std::size_t line_break = number.find_first_of("\r\n"); line_break != std::string_view::npos) {
+        throw list.failure_at(field.offset_of(first + line_break), std::string("a line break inside the ") + what);
+    }
     FieldProblem problem;
     float value = 0.0f;
-    if (inner_blank != std::string::npos) {
+    if (const std::size_t inner_blank = number.find_first_of(" \t"); inner_blank != std::string_view::npos) {
         problem = {FieldError::invalid_character, static_cast<int>(inner_blank)};
     } else {
-        const FixedFieldValue read = parse_fixed_field(field.text, 0);
+        const FixedFieldValue read = parse_fixed_field(number, 0);
         problem = read.problem;
         value = read.value;
     }
     if (problem.error != FieldError::none) {
-        // A quoted value starts one column after its quote.
-        const int column = field.column + (field.quoted ? 1 : 0) + problem.offset;
-        throw field_failure({file_name, field.line, field.line_text, reading_site_list}, column, problem.error);
+        throw list.number_failure_at(field.offset_of(first + static_cast<std::size_t>(problem.offset)), problem.error);
     }
     return value;
 }
 
-const CsvField& field_of(const CsvRow& row, std::size_t index, const char* what, std::string_view file_name) {
+const CsvField& field_of(const CsvRow& row, std::size_t index, const char* what, const ListText& list) {
     if (index < row.size()) return row[index];
     const CsvField& last = row.back();
-    throw list_failure(file_name, last.line, last.column + static_cast<int>(last.text.size()), last.line_text,
-                       std::string("the row has no ") + what + " value");
+    throw list.failure_at(last.offset + last.source.size() + (last.quoted ? 2 : 0), std::string("the row has no ") + what + " value");
+}
+
+bool inside_grid(float lat, float lon) { return lat >= 31.0f && lat <= 80.0f && lon >= -25.0f && lon <= 35.0f; }
+
+std::string coordinates_text(float lat, float lon) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.6g, %.6g)", static_cast<double>(lat), static_cast<double>(lon));
+    return text;
+}
+
+// What is said of a site outside the grid, as a warning or, with --strict, an error.
+std::string outside_grid_problem(const ListedSite& site) {
+    std::string problem = "'" + site.name + "' " + coordinates_text(site.lat, site.lon) +
+                          " lies outside the grid (31N-80N, 25W-35E); its values come from the nearest edge of the grid";
+    if (inside_grid(site.lon, site.lat)) problem += "; with latitude and longitude swapped it would lie inside";
+    return problem;
 }
 
 }  // namespace
 
-std::string_view name_problem(std::string_view name, NameRules rules) {
+std::string_view name_problem(std::string_view name, ListRules rules) {
     if (name.empty()) return "an empty name";
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
@@ -137,45 +188,62 @@ std::string_view name_problem(std::string_view name, NameRules rules) {
     return {};
 }
 
-RunFailure same_file_name(std::string_view file_name, const ListedSite& first, const ListedSite& again) {
-    return list_failure(file_name, again.line, again.column, again.line_text,
-                        "the name '" + again.name + "' names the same file as '" + first.name + "' on line " + std::to_string(first.line) +
-                            " (the file system does not tell them apart)");
+RunFailure same_file_name(const ListedSite& first, const ListedSite& again) {
+    return again.place.failure("the name '" + again.name + "' names the same file as '" + first.name + "' on line " +
+                               std::to_string(first.place.line) + " (the file system does not tell them apart)");
 }
 
-std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, NameRules rules) {
-    const std::vector<CsvRow> rows = parse_csv(text, file_name);
-    if (rows.empty()) throw list_failure(file_name, 1, 1, "", "an empty list: no header and no site");
-    const Columns columns = find_columns(rows.front(), file_name);
-    if (rows.size() == 1) {
-        const CsvField& first = rows.front().front();
-        throw list_failure(file_name, first.line, first.column, first.line_text, "an empty list: the header names no site");
-    }
+std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules) {
+    const ListText list(text, file_name);
+    const std::vector<CsvRow> rows = parse_csv(list);
+    if (rows.empty()) throw list.failure_at(0, "an empty list: no header and no site");
+    const CsvRow& header = rows.front();
+    const Columns columns = find_columns(header, list);
+    if (rows.size() == 1) throw list.failure_at(header.front().offset, "an empty list: the header names no site");
 
     std::vector<ListedSite> sites;
     std::unordered_map<std::string, long> line_of_name;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const CsvRow& row = rows[r];
-        const CsvField& name = field_of(row, columns.name, "name", file_name);
-        const CsvField& lat = field_of(row, columns.lat, "latitude", file_name);
-        const CsvField& lon = field_of(row, columns.lon, "longitude", file_name);
-        if (const std::string_view problem = name_problem(name.text, rules); !problem.empty()) {
-            throw list_failure(file_name, name.line, name.column, name.line_text, problem);
+        if (row.size() > header.size()) throw surplus_fields(row, header.size(), columns, list);
+        const CsvField& name = field_of(row, columns.name, "name", list);
+        const CsvField& lat = field_of(row, columns.lat, "latitude", list);
+        const CsvField& lon = field_of(row, columns.lon, "longitude", list);
+        if (const std::string_view problem = name_problem(name.text, rules); !problem.empty()) throw list.failure_at(name.offset, problem);
+        const long line = list.place(name.offset).line;
+        if (const auto [earlier, added] = line_of_name.emplace(name.text, line); !added) {
+            throw list.failure_at(name.offset, "the name '" + name.text + "' again (first on line " + std::to_string(earlier->second) + ")");
         }
-        if (const auto [earlier, added] = line_of_name.emplace(name.text, name.line); !added) {
-            throw list_failure(file_name, name.line, name.column, name.line_text,
-                               "the name '" + name.text + "' again (first on line " + std::to_string(earlier->second) + ")");
-        }
-        const float site_lat = read_coordinate(lat, "latitude", file_name);
-        const float site_lon = read_coordinate(lon, "longitude", file_name);
+        const float site_lat = read_coordinate(lat, "latitude", list);
+        const float site_lon = read_coordinate(lon, "longitude", list);
         const std::optional<GridPoint> nearest = find_nearest(site_lat, site_lon);
-        if (!nearest) {
-            throw list_failure(file_name, lat.line, lat.column, lat.line_text, "a site with no grid point within 1000 degrees");
-        }
-        sites.push_back({name.text, site_lat, site_lon, SiteEstimator(interpolation_cell(site_lat, site_lon), *nearest), name.line, name.column,
-                         std::string(name.line_text)});
+        if (!nearest) throw list.failure_at(lat.offset, "a site with no grid point within 1000 degrees");
+        ListedSite site{name.text,
+                        site_lat,
+                        site_lon,
+                        SiteEstimator(interpolation_cell(site_lat, site_lon), *nearest),
+                        !inside_grid(site_lat, site_lon),
+                        list.keep(name.offset)};
+        if (site.outside_grid && rules.strict) throw list.failure_at(lat.offset, outside_grid_problem(site) + " (--strict)");
+        sites.push_back(std::move(site));
     }
     return sites;
+}
+
+std::vector<std::string> outside_grid_warnings(const std::vector<ListedSite>& sites) {
+    constexpr std::size_t told_one_by_one = 10;
+    std::vector<std::string> warnings;
+    std::size_t outside = 0;
+    for (const ListedSite& site : sites) {
+        if (!site.outside_grid) continue;
+        if (++outside > told_one_by_one) continue;
+        warnings.push_back(program_name() + ": warning: " + site.place.file_name + ", line " + std::to_string(site.place.line) + ": " +
+                           outside_grid_problem(site) + "\n");
+    }
+    if (outside > told_one_by_one) {
+        warnings.push_back(program_name() + ": warning: " + std::to_string(outside) + " sites in all lie outside the grid\n");
+    }
+    return warnings;
 }
 
 }  // namespace ozone

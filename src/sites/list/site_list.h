@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/site_estimator.h"
+#include "sites/list/csv_rows.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -15,30 +16,35 @@ struct ListedSite {
     float lat = 0.0f;  // degrees north, as the dialog would read it
     float lon = 0.0f;  // degrees east
     SiteEstimator estimator;
-    long line = 0;  // where the name stands in the list, for diagnostics
-    int column = 0;
-    std::string line_text;
+    bool outside_grid = false;  // beyond 31N-80N, 25W-35E: its values come from the grid's edge
+    KeptPlace place;            // where the name stands, for diagnostics
 };
 
-// What the list's names must be besides unique, not empty, valid UTF-8 and free of
-// control characters.
-struct NameRules {
+// What the list must hold besides unique, valid names and readable coordinates.
+struct ListRules {
     bool file_names = true;  // with --text: names of files in one folder
+    bool strict = false;     // --strict: a site outside the grid is an error
 };
 
 // The failure for a site whose name stands for the same file as an earlier site's.
-RunFailure same_file_name(std::string_view file_name, const ListedSite& first, const ListedSite& again);
+RunFailure same_file_name(const ListedSite& first, const ListedSite& again);
 
 // Reads the sites from the CSV `text` of the file `file_name`. The header names the
 // columns name, lat (or latitude) and lon (or longitude) in any order and letter case;
-// other columns are ignored. Coordinates are read as the dialog reads a value. Throws
-// RunFailure naming the line and column: status 4 for a missing column or value, a
-// bad number, a duplicate or unsafe name, an empty list or a site without grid point;
-// status 8 for a number beyond single precision.
-std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, NameRules rules = {});
+// other columns are ignored. Each coordinate is one number, read by the dialog's
+// decimal conversion. Throws RunFailure naming the line and column: status 4 for a
+// missing column or value, a row with more fields than the header, a bad number, a
+// duplicate or unsafe name, an empty list, a site without grid point, or with
+// `rules.strict` a site outside the grid; status 8 for a number beyond single
+// precision.
+std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules = {});
 
 // Empty when `name` can stand for a site, and with `rules.file_names` as a file name
 // NAME.txt in any folder, else what is wrong with it.
-std::string_view name_problem(std::string_view name, NameRules rules);
+std::string_view name_problem(std::string_view name, ListRules rules);
+
+// One warning line for each of the first ten sites outside the grid, then one line
+// with their number when there are more.
+std::vector<std::string> outside_grid_warnings(const std::vector<ListedSite>& sites);
 
 }  // namespace ozone

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "io/resolved_path.h"
 #include "io/write_all.h"
 #include "sites/read/grid_file_reader.h"
 
@@ -110,7 +111,7 @@ std::string GridInputs::description() const {
     std::string text;
     for (const GridInput& file : files_) {
         if (!text.empty()) text += "; ";
-        text += file.path + (file.present() ? "" : " (missing)");
+        text += resolved_path(file.path) + (file.present() ? "" : " (missing)");
     }
     return "daily total ozone grids, model, first and second satellite: " + text;
 }

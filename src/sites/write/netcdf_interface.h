@@ -17,6 +17,7 @@ struct NetcdfStation {
     std::string name;
     float lat;
     float lon;
+    bool outside_grid;  // its values come from the grid's nearest edge
 };
 
 struct NetcdfDescription {

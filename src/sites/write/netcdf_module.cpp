@@ -148,6 +148,13 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     text_attribute(lon, "long_name", "station longitude");
     text_attribute(lon, "units", "degrees_east");
 
+    int outside = -1;
+    check(nc_def_var(id, "outside_grid", NC_BYTE, 1, &station_dim, &outside));
+    text_attribute(outside, "long_name", "station outside the grid (31N-80N, 25W-35E), its values taken from the grid's nearest edge");
+    const std::array<signed char, 2> outside_flags = {0, 1};
+    check(nc_put_att_schar(id, outside, "flag_values", NC_BYTE, outside_flags.size(), outside_flags.data()));
+    text_attribute(outside, "flag_meanings", "inside_grid outside_grid");
+
     const std::array<int, 2> dims = {station_dim, time_dim};
     const std::array<std::size_t, 2> chunk = {1, time_count};
     auto data_variable = [&](const char* name, nc_type type, const char* long_name, const void* fill) {
@@ -192,6 +199,9 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     check(nc_put_var_string(id, station_name, names.data()));
     check(nc_put_var_float(id, lat, lats.data()));
     check(nc_put_var_float(id, lon, lons.data()));
+    std::vector<signed char> outside_flags_of_stations;
+    for (const NetcdfStation& station : stations) outside_flags_of_stations.push_back(station.outside_grid ? 1 : 0);
+    check(nc_put_var_schar(id, outside, outside_flags_of_stations.data()));
     NC_memio bytes{};
     const int closing = id;
     id = -1;

@@ -33,7 +33,7 @@ void NetcdfOutput::step(Step action) const {
 void NetcdfOutput::begin(const SeriesSpan& span) {
     time_count_ = span.time_count;
     std::vector<NetcdfStation> stations;
-    for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon});
+    for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon, site.outside_grid});
     const NetcdfDescription description{span.time_count, history_, source_};
     step([&] { file_ = module_.create(stations, description); });
 }

@@ -14,9 +14,9 @@ std::vector<std::string> file_names(const std::vector<ListedSite>& sites) {
 
 }  // namespace
 
-TextOutput::TextOutput(PendingOutputs& outputs, const std::string& folder, const std::vector<ListedSite>& sites, const std::string& list_name)
+TextOutput::TextOutput(PendingOutputs& outputs, const std::string& folder, const std::vector<ListedSite>& sites)
     : folder_(folder), temporary_folder_(outputs.add_folder(folder, file_names(sites), [&](std::size_t first, std::size_t again) {
-          return same_file_name(list_name, sites[first], sites[again]);
+          return same_file_name(sites[first], sites[again]);
       })) {}
 
 void TextOutput::take(std::size_t, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece&) const {

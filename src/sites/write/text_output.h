@@ -13,7 +13,7 @@ public:
     // Reserves `folder` (created when missing), a temporary folder in it and there
     // every site's file NAME.txt; throws RunFailure (status 4) naming both lines when
     // two names are one file to the file system.
-    TextOutput(PendingOutputs& outputs, const std::string& folder, const std::vector<ListedSite>& sites, const std::string& list_name);
+    TextOutput(PendingOutputs& outputs, const std::string& folder, const std::vector<ListedSite>& sites);
 
     void begin(const SeriesSpan&) override {}
     std::unique_ptr<SitePiece> make_piece() const override { return std::make_unique<SitePiece>(); }

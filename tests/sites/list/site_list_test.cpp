@@ -119,6 +119,21 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"name,lat,lon\nab\"c,52,5\n", 4, "line 2, column 3", "quote inside an unquoted field"},
         {"name,lat,lon\n\"ab\"c,52,5\n", 4, "line 2, column 5", "text after a closing quote"},
         {"name,lat,lon\nx,52,5\n\"open,1,2\n", 4, "line 3, column 1", "never closes"},
+        // Decimal commas make more fields than the header has.
+        {"name,lat,lon\nDe Bilt,52,10,5,18\n", 4, "line 2, column 15",
+         "line 2 has 5 fields, the header 3; decimal commas? Quote such a number (\"52,10\") or write it with a point (52.10)"},
+        {"name,lat,lon\nx,52,5,extra\n", 4, "line 2, column 8", "line 2 has 4 fields, the header 3 in"},
+        // Other separators, and the spellings a missing column may take.
+        {"name;lat;lon\nx;52;5\n", 4, "line 1, column 1",
+         "seems to use ';' as its separator; lists are comma-separated (RFC 4180), so the header reads as the one column 'name;lat;lon'"},
+        {"name\tlat\tlon\nx\t52\t5\n", 4, "line 1, column 1", "seems to use a tab as its separator"},
+        {"name,latt,lon\nx,52,5\n", 4, "line 1, column 1", "no 'lat' column (lat or latitude)"},
+        // Places inside and after fields that span lines.
+        {"name,lat,lon\nx,\"52\n.1\",5\n", 4, "line 2, column 6", "a line break inside the latitude"},
+        {"name,note,lat,lon\nx,\"two\nlines\",52.x,5\n", 4, "line 3, column 11", "invalid character 'x'"},
+        {"name,lat,lon\nx,\" 52.1x \",5\n", 4, "line 2, column 9", "invalid character 'x'"},
+        // A C1 control, refused like the C0 ones.
+        {"name,lat,lon\nnext\xC2\x85line,52,5\n", 4, "line 2, column 1", "control character"},
     };
     set_program_name("ozone_sites");
     for (const Case& c : cases) {
@@ -131,6 +146,54 @@ TEST(SiteList, FaultsNameLineAndColumn) {
             EXPECT_NE(failure.diagnostic.find(std::string("sites.csv, ") + c.place), std::string::npos) << c.text << "\n" << failure.diagnostic;
             EXPECT_NE(failure.diagnostic.find(c.saying), std::string::npos) << c.text << "\n" << failure.diagnostic;
         }
+    }
+}
+
+// Rows spreadsheets add, blanks inside quotes, and names that need not be file names.
+TEST(SiteList, WhatScientistsListsHold) {
+    const auto sites = read_site_list("name,lat,lon,id\nx,\" 52.1 \",5,1\n,,,\n\"\",,,\nJungfraujoch/Sphinx,46.55,7.98,2\n,,,\n", "sites.csv",
+                                      {.file_names = false});
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(sites[0].lat, 52.1f) << "a quoted coordinate is read as the unquoted one";
+    EXPECT_EQ(sites[1].name, "Jungfraujoch/Sphinx");
+    EXPECT_EQ(sites[1].place.line, 5);
+}
+
+// A diagnostic far into a long line shows the fault's surroundings, not the line.
+TEST(SiteList, LongLinesShownAroundTheFault) {
+    const std::string text = "name,note,lat,lon\nx," + std::string(100000, 'a') + ",5x,5\n";
+    try {
+        read_site_list(text, "sites.csv");
+        ADD_FAILURE() << "accepted";
+    } catch (const RunFailure& failure) {
+        EXPECT_NE(failure.diagnostic.find("line 2, column 100005"), std::string::npos) << failure.diagnostic.substr(0, 300);
+        EXPECT_NE(failure.diagnostic.find("  ... aaaa"), std::string::npos) << failure.diagnostic.substr(0, 300);
+        EXPECT_LT(failure.diagnostic.size(), 400u);
+    }
+}
+
+// Sites outside 31N-80N, 25W-35E are told, ten at most one by one; --strict refuses them.
+TEST(SiteList, SitesOutsideTheGrid) {
+    set_program_name("ozone_sites");
+    std::string text = "name,lat,lon\nDe Bilt,52.10,5.18\nswapped,5.18,52.10\nIzana,28.31,-16.5\n";
+    for (int i = 0; i < 10; ++i) text += "far" + std::to_string(i) + ",-33.9,151.2\n";
+    const auto sites = read_site_list(text, "sites.csv");
+    EXPECT_FALSE(sites[0].outside_grid);
+    EXPECT_TRUE(sites[1].outside_grid);
+    const std::vector<std::string> warnings = outside_grid_warnings(sites);
+    ASSERT_EQ(warnings.size(), 11u);
+    EXPECT_EQ(warnings[0],
+              "ozone_sites: warning: sites.csv, line 3: 'swapped' (5.18, 52.1) lies outside the grid (31N-80N, 25W-35E); its values come "
+              "from the nearest edge of the grid; with latitude and longitude swapped it would lie inside\n");
+    EXPECT_EQ(warnings[1].find("swapped it would"), std::string::npos) << warnings[1];
+    EXPECT_EQ(warnings[10], "ozone_sites: warning: 12 sites in all lie outside the grid\n");
+    try {
+        read_site_list(text, "sites.csv", {.strict = true});
+        ADD_FAILURE() << "accepted under --strict";
+    } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.status, 4);
+        EXPECT_NE(failure.diagnostic.find("sites.csv, line 3, column 9"), std::string::npos) << failure.diagnostic;
+        EXPECT_NE(failure.diagnostic.find("(--strict)"), std::string::npos) << failure.diagnostic;
     }
 }
 
