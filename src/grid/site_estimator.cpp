@@ -46,7 +46,7 @@ SiteEstimator::SiteEstimator(std::optional<InterpolationCell> cell, GridPoint ne
 }
 
 float bilin(float site_lat, float site_lon, const GridValues& day_o3) {
-    return SiteEstimator(interpolation_cell(site_lat, site_lon), *find_nearest(site_lat, site_lon)).estimate(day_o3);
+    return SiteEstimator(interpolation_cell(site_lat, site_lon), *find_nearest(site_lat, site_lon)).estimate(day_o3).value;
 }
 
 }  // namespace ozone

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -27,6 +28,17 @@ struct InterpolationCell {
 // columns 60/61 with u = 1: the interpolation along the edge.
 std::optional<InterpolationCell> interpolation_cell(float site_lat, float site_lon);
 
+// How a day's estimate was made.
+enum class EstimateMethod : std::uint8_t {
+    bilinear = 0,            // from four corners that all hold data
+    nearest_grid_point = 1,  // a corner lacked data, or the site lies outside the cells
+};
+
+struct Estimate {
+    float value;
+    EstimateMethod method;
+};
+
 // Everything about a site that does not change from day to day, found once per run.
 class SiteEstimator {
 public:
@@ -34,14 +46,14 @@ public:
 
     // Interpolates when all four corners hold at least 100.0; otherwise, and for a
     // site outside the cell domain, the value at the nearest point, as it is.
-    float estimate(const GridValues& day_o3) const {
+    Estimate estimate(const GridValues& day_o3) const {
         return estimate_with(
             [&](std::size_t i) { return day_o3[static_cast<std::size_t>(grid_position(points_used_[i].row, points_used_[i].col))]; });
     }
 
     // The same from value_at(i), the real value at points_used()[i].
     template <typename ValueAt>
-    float estimate_with(ValueAt value_at) const;
+    Estimate estimate_with(ValueAt value_at) const;
 
     GridPoint nearest() const { return nearest_; }
     // The points `estimate` may read: the nearest point and the cell's corners.
@@ -64,8 +76,8 @@ private:
 };
 
 template <typename ValueAt>
-float SiteEstimator::estimate_with(ValueAt value_at) const {
-    const float nearest_value = value_at(0);
+Estimate SiteEstimator::estimate_with(ValueAt value_at) const {
+    const Estimate nearest_value = {value_at(0), EstimateMethod::nearest_grid_point};
     if (!cell_) return nearest_value;
     // Corners in points_used() order after the nearest point: SW, SE, NE, NW.
     const double sw = value_at(1);
@@ -75,7 +87,7 @@ float SiteEstimator::estimate_with(ValueAt value_at) const {
     if (sw < corner_threshold || se < corner_threshold || ne < corner_threshold || nw < corner_threshold) return nearest_value;
     // The weights times the corners, the four terms added left to right, one
     // rounding to single at the end.
-    return static_cast<float>(sw * weights_.sw + se * weights_.se + ne * weights_.ne + nw * weights_.nw);
+    return {static_cast<float>(sw * weights_.sw + se * weights_.se + ne * weights_.ne + nw * weights_.nw), EstimateMethod::bilinear};
 }
 
 // The same estimate, with the cell and the nearest point found on every call.

@@ -9,6 +9,7 @@ void init_tables(DayTables& tables) {
     for (SourceTables* source : {&tables.model, &tables.sat}) {
         source->inter.fill(missing_inter);
         source->grid.fill(missing_grid);
+        source->method.fill(EstimateMethod::nearest_grid_point);
     }
 }
 

@@ -17,8 +17,9 @@ inline constexpr std::int32_t missing_grid = -99;
 
 // One source's values per day index; slot k - 1 holds day index k.
 struct SourceTables {
-    std::array<float, day_capacity> inter;        // site estimates
-    std::array<std::int32_t, day_capacity> grid;  // raw values at the nearest point
+    std::array<float, day_capacity> inter;           // site estimates
+    std::array<std::int32_t, day_capacity> grid;     // raw values at the nearest point
+    std::array<EstimateMethod, day_capacity> method;  // how each estimate was made
 };
 
 struct DayTables {
@@ -31,9 +32,10 @@ void init_tables(DayTables& tables);
 
 // Stores a day's values in its slot; a later day of the same date overwrites an
 // earlier one. `index` must lie within 1 to day_capacity (place_day).
-inline void store_day(SourceTables& tables, std::int32_t index, float estimate, std::int32_t nearest_raw) {
+inline void store_day(SourceTables& tables, std::int32_t index, Estimate estimate, std::int32_t nearest_raw) {
     const auto slot = static_cast<std::size_t>(index - 1);
-    tables.inter[slot] = estimate;
+    tables.inter[slot] = estimate.value;
+    tables.method[slot] = estimate.method;
     tables.grid[slot] = nearest_raw;
 }
 

@@ -32,9 +32,10 @@ SeriesRow late_satellite_row(const SiteDay& day) {
             day.date.month,
             day.date.day,
             day.date.jul,
-            day.estimate > series_data_threshold ? day.estimate : missing_inter,
+            day.estimate.value > series_data_threshold ? day.estimate.value : missing_inter,
             day.nearest_raw > series_data_threshold_grid ? day.nearest_raw : missing_grid,
-            1};
+            1,
+            day.estimate.method};
 }
 
 void write_series_header(OutputFile& series) {

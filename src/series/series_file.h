@@ -18,6 +18,7 @@ struct SeriesRow {
     float o3_inter;
     std::int32_t o3_grid;
     std::int32_t index;  // 1 when a satellite value is shown, 0 for the model
+    EstimateMethod method;  // how the o3_inter shown was made
 };
 
 // The merged row of a date in 1950-2004: each column takes the satellite value
@@ -37,7 +38,8 @@ inline SeriesRow merged_row(const DayTables& tables, std::int32_t year, std::int
             jul,
             sat_inter_is_data ? sat_inter : tables.model.inter[slot],
             sat_grid_is_data ? sat_grid : tables.model.grid[slot],
-            (sat_inter_is_data || sat_grid_is_data) ? 1 : 0};
+            (sat_inter_is_data || sat_grid_is_data) ? 1 : 0,
+            sat_inter_is_data ? tables.sat.method[slot] : tables.model.method[slot]};
 }
 
 inline constexpr std::int32_t first_series_year = 1950;

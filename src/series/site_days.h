@@ -14,7 +14,7 @@ namespace ozone {
 
 struct SiteDay {
     PlacedDate date;
-    float estimate;            // the interpolated value (or the nearest point's)
+    Estimate estimate;         // the interpolated value (or the nearest point's), and how it was made
     std::int32_t nearest_raw;  // the raw value at the nearest grid point
 };
 

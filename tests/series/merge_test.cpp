@@ -27,6 +27,8 @@ TEST(MergedRow, ColumnsChosenIndependently) {
         {-99.9f, -99, -99.9f, -99, -99.9f, -99, 0, "no data at all"},
         {42.0f, 0, -99.9f, -99, 42.0f, 0, 0, "model values taken unchanged, even below 100"},
     };
+    // The model's estimates here are interpolated, the satellite's from the nearest
+    // point: the method goes with the estimate that stands.
     for (const Case& c : cases) {
         auto tables = std::make_unique<DayTables>();
         init_tables(*tables);
@@ -35,11 +37,14 @@ TEST(MergedRow, ColumnsChosenIndependently) {
         tables->model.grid[slot] = c.model_grid;
         tables->sat.inter[slot] = c.sat_inter;
         tables->sat.grid[slot] = c.sat_grid;
+        tables->model.method[slot] = EstimateMethod::bilinear;
+        tables->sat.method[slot] = EstimateMethod::nearest_grid_point;
         const SeriesRow row = merged_row(*tables, 1987, 5, 1);
         EXPECT_EQ(row.jul, 121);
         EXPECT_EQ(row.o3_inter, c.o3_inter) << c.why;
         EXPECT_EQ(row.o3_grid, c.o3_grid) << c.why;
         EXPECT_EQ(row.index, c.index) << c.why;
+        EXPECT_EQ(row.method, c.sat_inter > 100.0f ? EstimateMethod::nearest_grid_point : EstimateMethod::bilinear) << c.why;
     }
 }
 
@@ -48,9 +53,9 @@ TEST(SeriesRecord, Columns) {
         SeriesRow row;
         const char* line;
     } cases[] = {
-        {{1950, 1, 1, 1, -99.9f, -99, 0}, " 1950  1  1   1    -99.9     -99          0"},
-        {{1987, 3, 4, 63, 321.4f, 318, 0}, " 1987  3  4  63    321.4     318          0"},
-        {{2000, 12, 31, 366, 300.25f, 1000, 1}, " 2000 12 31 366    300.2     ***          1"},
+        {{1950, 1, 1, 1, -99.9f, -99, 0, EstimateMethod::bilinear}, " 1950  1  1   1    -99.9     -99          0"},
+        {{1987, 3, 4, 63, 321.4f, 318, 0, EstimateMethod::bilinear}, " 1987  3  4  63    321.4     318          0"},
+        {{2000, 12, 31, 366, 300.25f, 1000, 1, EstimateMethod::nearest_grid_point}, " 2000 12 31 366    300.2     ***          1"},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;

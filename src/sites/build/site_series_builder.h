@@ -57,7 +57,7 @@ void SiteSeriesBuilder::for_each_site_day(const PointDays& days, const SiteEstim
         const std::size_t count = std::min(PointDays::tile_days, days.size() - first);
         for (std::size_t r = 0; r < count; ++r) {
             const PlacedDate& date = days.date(first + r);
-            const float estimate = site.estimate_with([&](std::size_t i) { return ozone_real(values[i][r]); });
+            const Estimate estimate = site.estimate_with([&](std::size_t i) { return ozone_real(values[i][r]); });
             // The nearest point comes first among the points used.
             take(SiteDay{date, estimate, values[0][r]});
         }
