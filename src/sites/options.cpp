@@ -14,7 +14,7 @@ const char* const sites_usage =
     "  -C, --input DIR   folder of kavrin4_new.txt, niwa_new.txt, omi_new.txt (default .)\n"
     "      --text DIR    one series file DIR/NAME.txt per site, as ozone_series writes it\n"
     "      --netcdf FILE all sites in one NetCDF-4 file (CF-1.8, featureType timeSeries)\n"
-    "      --csv FILE    all sites in one CSV file: name,date,o3_inter,o3_grid,source\n"
+    "      --csv FILE    all sites in one CSV file, one line per day of each site\n"
     "                    (- for standard output)\n"
     "  -j, --jobs N      threads to use (default: the number of cores)\n"
     "  -q, --quiet       no progress line\n"

@@ -25,6 +25,7 @@
 #include "sites/write/netcdf_output.h"
 #include "sites/write/output_places.h"
 #include "sites/write/pending_outputs.h"
+#include "sites/write/station_columns.h"
 #include "sites/write/text_output.h"
 #include "text/failure.h"
 
@@ -33,15 +34,19 @@ namespace {
 
 void report(const std::string& message) { write_all(STDERR_FILENO, message); }
 
-// The time of the run and what it did, every path resolved, for the NetCDF history:
-// the file says where its data came from after it is moved.
-std::string history_line(const SitesOptions& options) {
+std::string utc_now() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     ::gmtime_r(&now, &parts);
     char time[32];
     std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    std::string line = std::string(time) + ": ozone_sites -C " + resolved_path(options.input);
+    return time;
+}
+
+// What the run did, every path resolved, for the NetCDF history: the file says where
+// its data came from after it is moved.
+std::string history_line(const std::string& time, const SitesOptions& options) {
+    std::string line = time + ": ozone_sites -C " + resolved_path(options.input);
     if (options.text) line += " --text " + resolved_path(*options.text);
     if (options.netcdf) line += " --netcdf " + resolved_path(*options.netcdf);
     if (options.csv) line += " --csv " + (*options.csv == "-" ? std::string("-") : resolved_path(*options.csv));
@@ -54,7 +59,7 @@ public:
     explicit SitesRun(const SitesOptions& options) : options_(options), progress_(!options.quiet) {}
 
     void run() {
-        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict});
+        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict}, &other_columns_);
         for (const std::string& warning : outside_grid_warnings(sites_)) report(warning);
         inputs_ = std::make_unique<GridInputs>(options_.input);
         check_no_clash(run_files());
@@ -101,8 +106,18 @@ private:
     void reserve_outputs() {
         if (options_.text) writers_.push_back(std::make_unique<TextOutput>(outputs_, *options_.text, sites_));
         if (options_.netcdf) {
-            writers_.push_back(std::make_unique<NetcdfOutput>(outputs_.add_file(*options_.netcdf), *netcdf_module(), sites_, history_line(options_),
-                                                              inputs_->description()));
+            std::vector<std::string> warnings;
+            const std::string now = utc_now();
+            NetcdfDescription description{0,
+                                          history_line(now, options_),
+                                          inputs_->description(),
+                                          now,
+                                          std::string("ozone_sites ") + OZONE_VERSION,
+                                          "",
+                                          "",
+                                          station_columns(other_columns_, warnings)};
+            for (const std::string& warning : warnings) report(warning);
+            writers_.push_back(std::make_unique<NetcdfOutput>(outputs_.add_file(*options_.netcdf), *netcdf_module(), sites_, std::move(description)));
         }
         if (options_.csv) writers_.push_back(std::make_unique<CsvOutput>(outputs_.add_file(*options_.csv)));
     }
@@ -149,6 +164,7 @@ private:
         return std::string(outputs_.discard() ? "every output was written" : "no output written");
     }};
     std::vector<ListedSite> sites_;
+    std::vector<ListColumn> other_columns_;
     std::unique_ptr<GridInputs> inputs_;
     std::vector<std::unique_ptr<SiteOutput>> writers_;
 };

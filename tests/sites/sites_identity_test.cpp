@@ -118,6 +118,8 @@ TEST_F(SitesIdentity, TextSeriesAreByteIdentical) {
     }
 }
 
+// The CSV without its method column, which the series does not show (see
+// SitesMethod), and that column empty exactly where o3_inter is.
 TEST_F(SitesIdentity, CsvHoldsTheSeriesRows) {
     std::string expected = "name,date,o3_inter,o3_grid,source\n";
     for (const auto& site : fixture_sites) {
@@ -125,11 +127,90 @@ TEST_F(SitesIdentity, CsvHoldsTheSeriesRows) {
             if (row.year > 2099) continue;
             char date[48];
             std::snprintf(date, sizeof date, "%04d-%02d-%02d", row.year, row.month, row.day);
+            const bool no_value = missing(row.o3_inter) && row.o3_grid < 100;
             expected += csv_field(site.name) + "," + date + "," + (missing(row.o3_inter) ? "" : row.o3_inter) + "," +
-                        (row.o3_grid < 100 ? "" : std::to_string(row.o3_grid)) + "," + std::to_string(row.index) + "\n";
+                        (row.o3_grid < 100 ? "" : std::to_string(row.o3_grid)) + "," + (no_value ? "" : std::to_string(row.index)) + "\n";
         }
     }
-    EXPECT_TRUE(data_->read("out.csv") == expected) << "the CSV differs from the series";
+    std::istringstream csv(data_->read("out.csv"));
+    std::string without_method;
+    for (std::string line; std::getline(csv, line);) {
+        const std::size_t last = line.rfind(',');
+        const std::string method = line.substr(last + 1);
+        without_method += line.substr(0, last) + "\n";
+        if (line.starts_with("name,")) {
+            EXPECT_EQ(method, "o3_inter_method");
+            continue;
+        }
+        // From the right: date, o3_inter, o3_grid, source, method; a name may hold commas.
+        std::size_t inter_end = last;
+        for (int field = 0; field < 2; ++field) inter_end = line.rfind(',', inter_end - 1);
+        const std::size_t inter_start = line.rfind(',', inter_end - 1) + 1;
+        ASSERT_TRUE(method == "0" || method == "1" || method.empty()) << line;
+        ASSERT_EQ(method.empty(), inter_start == inter_end) << line;
+    }
+    EXPECT_TRUE(without_method == expected) << "the CSV differs from the series";
+}
+
+// How each day's estimate was made, for a site at 52.10N 5.18E: its nearest point
+// (52N 5E) is also the south-western corner of its cell.
+struct MethodDay {
+    const char* date;
+    const char* csv;  // the CSV line after the name
+    int source;       // in the NetCDF file, fill as NC_FILL_BYTE
+    int method;
+    const char* why;
+};
+constexpr MethodDay method_days[] = {
+    {"1987-03-01", "1987-03-01,300.0,300,0,0", 0, 0, "four valid corners: bilinear"},
+    {"1987-03-02", "1987-03-02,320.0,320,1,0", 1, 0, "the satellite's bilinear estimate stands over the model's nearest point"},
+    {"1987-03-03", "1987-03-03,325.9,330,0,0", 0, 0, "a corner of exactly 100 is valid"},
+    {"1987-03-04", "1987-03-04,,,,", NC_FILL_BYTE, NC_FILL_BYTE, "the nearest point lacks data: no value, no source, no method"},
+    {"1987-03-05", "1987-03-05,,,,", NC_FILL_BYTE, NC_FILL_BYTE, "no day at all"},
+    {"2005-01-01", "2005-01-01,340.0,340,1,1", 1, 1, "a corner lacks data: the nearest point"},
+};
+
+// The cell's corners are rows 28 (53N) and 29 (52N), columns 31 (5E) and 32 (6E).
+std::string method_day(int year, int month, int day, int everywhere, int row, int col, int there) {
+    return testing::grid_day_text(year, month, day, [=](int r, int c) { return r == row && c == col ? there : everywhere; });
+}
+
+TEST(SitesMethod, EachDaysMethodAndSource) {
+    TempDir dir;
+    dir.write("kavrin4_new.txt", method_day(1987, 3, 1, 300, 0, 0, 0) + method_day(1987, 3, 2, 310, 28, 32, 99) +
+                                     method_day(1987, 3, 3, 330, 28, 32, 100) + method_day(1987, 3, 4, 300, 29, 31, 50));
+    dir.write("niwa_new.txt", method_day(1987, 3, 2, 320, 0, 0, 0));
+    dir.write("omi_new.txt", method_day(2005, 1, 1, 340, 28, 32, 99));
+    dir.write("sites.csv", "name,lat,lon\nsite,52.10,5.18\n");
+    std::vector<std::string> arguments = {"sites.csv", "--csv", "out.csv", "-q"};
+#ifdef OZONE_HAVE_NETCDF
+    arguments.insert(arguments.end(), {"--netcdf", "out.nc"});
+#endif
+    const auto result = testing::run_sites(dir.path(), arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string csv = dir.read("out.csv");
+    for (const MethodDay& day : method_days) {
+        const std::size_t at = csv.find(std::string("\nsite,") + day.date);
+        EXPECT_EQ(csv.substr(at + 6, csv.find('\n', at + 1) - at - 6), day.csv) << day.why;
+    }
+#ifdef OZONE_HAVE_NETCDF
+    int file = -1;
+    ASSERT_EQ(nc_open((dir / "out.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    int source = -1, method = -1;
+    ASSERT_EQ(nc_inq_varid(file, "source", &source), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "o3_inter_method", &method), NC_NOERR);
+    for (const MethodDay& day : method_days) {
+        int year = 0, month = 0, date = 0;
+        std::sscanf(day.date, "%d-%d-%d", &year, &month, &date);
+        const std::size_t at[2] = {static_cast<std::size_t>(day_index(year, julianday(year, month, date)) - 1), 0};
+        signed char from = 0, how = 0;
+        ASSERT_EQ(nc_get_var1_schar(file, source, at, &from), NC_NOERR);
+        ASSERT_EQ(nc_get_var1_schar(file, method, at, &how), NC_NOERR);
+        EXPECT_EQ(from, day.source) << day.why;
+        EXPECT_EQ(how, day.method) << day.why;
+    }
+    nc_close(file);
+#endif
 }
 
 #ifdef OZONE_HAVE_NETCDF
@@ -151,19 +232,22 @@ TEST_F(SitesIdentity, NetcdfHoldsEachDatesLastRow) {
     ASSERT_EQ(nc_inq_varid(file, "o3_grid", &o3_grid), NC_NOERR);
     ASSERT_EQ(nc_inq_varid(file, "source", &source), NC_NOERR);
     ASSERT_EQ(nc_inq_varid(file, "station_name", &names), NC_NOERR);
+    std::size_t name_length = 0;
+    ASSERT_EQ(nc_inq_dimid(file, "station_name_strlen", &dim), NC_NOERR);
+    nc_inq_dimlen(file, dim, &name_length);
     for (std::size_t s = 0; s < stations; ++s) {
         const auto& site = fixture_sites[s];
-        char* name = nullptr;
-        const std::size_t at[1] = {s};
-        ASSERT_EQ(nc_get_var1_string(file, names, at, &name), NC_NOERR);
-        EXPECT_STREQ(name, site.name);
-        nc_free_string(1, &name);
+        std::string name(name_length, '\0');
+        const std::size_t name_start[2] = {s, 0};
+        const std::size_t name_count[2] = {1, name_length};
+        ASSERT_EQ(nc_get_vara_text(file, names, name_start, name_count, name.data()), NC_NOERR);
+        EXPECT_STREQ(name.c_str(), site.name);
 
         std::vector<float> inter(times);
         std::vector<short> grid(times);
         std::vector<signed char> from(times);
-        const std::size_t start[2] = {s, 0};
-        const std::size_t count[2] = {1, times};
+        const std::size_t start[2] = {0, s};
+        const std::size_t count[2] = {times, 1};
         ASSERT_EQ(nc_get_vara_float(file, o3_inter, start, count, inter.data()), NC_NOERR);
         ASSERT_EQ(nc_get_vara_short(file, o3_grid, start, count, grid.data()), NC_NOERR);
         ASSERT_EQ(nc_get_vara_schar(file, source, start, count, from.data()), NC_NOERR);
@@ -185,7 +269,8 @@ TEST_F(SitesIdentity, NetcdfHoldsEachDatesLastRow) {
             if (inter[t] != NC_FILL_FLOAT) append_fixed_field(printed, inter[t], 5, 1);
             ASSERT_EQ(trimmed(printed), missing(row.o3_inter) ? "" : row.o3_inter) << site.name << " day " << t;
             ASSERT_EQ(grid[t], row.o3_grid < 100 ? NC_FILL_SHORT : row.o3_grid) << site.name << " day " << t;
-            ASSERT_EQ(from[t], row.index) << site.name << " day " << t;
+            const bool no_value = missing(row.o3_inter) && row.o3_grid < 100;
+            ASSERT_EQ(from[t], no_value ? NC_FILL_BYTE : row.index) << site.name << " day " << t;
         }
     }
     nc_close(file);

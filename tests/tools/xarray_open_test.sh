@@ -11,14 +11,31 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$program" --quiet -C "$examples" "$examples/sites.csv" --netcdf "$work/sites.nc" --csv "$work/sites.csv"
-"$python" - "$work/sites.nc" "$work/sites.csv" <<'PYTHON'
+printf 'name,station_id,Country,lat,lon,altitude,2nd id,source\nDe Bilt,6260,NL,52.10,5.18,1.9,a,x\nUccle,06447,BE,50.80,4.35,,7,y\n' > "$work/meta.csv"
+"$program" --quiet -C "$examples" "$work/meta.csv" --netcdf "$work/meta.nc" 2> "$work/meta.err"
+grep -q "the list's column 'source' is stored as the NetCDF variable 'source_2'" "$work/meta.err"
+"$python" - "$work/sites.nc" "$work/sites.csv" "$work/meta.nc" <<'PYTHON'
 import sys
 import numpy as np
 import pandas as pd
 import xarray as xr
 
 ds = xr.open_dataset(sys.argv[1])
-assert ds.attrs["Conventions"] == "CF-1.8" and ds.attrs["featureType"] == "timeSeries", ds.attrs
+assert ds.attrs["Conventions"] == "CF-1.8, ACDD-1.3" and ds.attrs["featureType"] == "timeSeries", ds.attrs
+for name in ("date_created", "program", "history", "source", "geospatial_lat_min", "geospatial_lat_max", "geospatial_lon_min",
+             "geospatial_lon_max", "time_coverage_start", "time_coverage_end"):
+    assert name in ds.attrs, name
+assert ds.attrs["time_coverage_start"] == "1950-01-01" and ds.attrs["time_coverage_end"] == str(ds.time.values[-1])[:10], ds.attrs
+assert ds.attrs["geospatial_lat_min"] == float(ds.lat.min()) and ds.attrs["geospatial_lon_max"] == float(ds.lon.max()), ds.attrs
+assert ds.attrs["program"].startswith("ozone_sites "), ds.attrs["program"]
+assert ds.o3_inter.dims == ("time", "station"), ds.o3_inter.dims
+for name in ("o3_inter", "o3_grid"):
+    assert ds[name].attrs["standard_name"] == "atmosphere_mole_content_of_ozone", ds[name].attrs
+assert ds.o3_inter.attrs["ancillary_variables"] == "o3_inter_method"
+assert ds.o3_inter_method.attrs["flag_meanings"] == "bilinear nearest_grid_point", ds.o3_inter_method.attrs
+method = ds.o3_inter_method.isel(station=0)
+assert (np.isnan(method) == np.isnan(ds.o3_inter.isel(station=0))).all(), "a method exactly where o3_inter is"
+assert np.isnan(ds.source.isel(station=0).sel(time="1950-01-01")), "no source where no value"
 assert np.issubdtype(ds.time.dtype, np.datetime64), ds.time.dtype
 assert ds.time.values[0] == np.datetime64("1950-01-01"), ds.time.values[0]
 assert ds.station_name.attrs["cf_role"] == "timeseries_id"
@@ -31,11 +48,11 @@ assert o3.dtype == np.float32, o3.dtype
 assert np.isnan(o3.sel(time="1950-01-01")), "a day without data is NaN"
 assert float(o3.sel(time="2004-12-05")) > 100, "the example has model data there"
 assert int(ds.source.isel(station=0).sel(time="2005-01-01")) == 1, "second satellite days are satellite"
-assert ds.o3_inter.encoding["chunksizes"] == (1, ds.sizes["time"]), ds.o3_inter.encoding
+assert ds.o3_inter.encoding["chunksizes"] == (ds.sizes["time"], 1), ds.o3_inter.encoding
 assert ds.o3_inter.encoding["zlib"] and ds.o3_inter.encoding["shuffle"], ds.o3_inter.encoding
 
 table = pd.read_csv(sys.argv[2], parse_dates=["date"])
-assert list(table.columns) == ["name", "date", "o3_inter", "o3_grid", "source"], table.columns
+assert list(table.columns) == ["name", "date", "o3_inter", "o3_grid", "source", "o3_inter_method"], table.columns
 assert np.issubdtype(table.date.dtype, np.datetime64), table.date.dtype
 debilt = table[table.name == "De Bilt"].set_index("date")
 assert np.isnan(debilt.o3_inter["1950-01-01"]), "missing is an empty field"
@@ -44,10 +61,28 @@ assert abs(debilt.o3_inter["2004-12-05"] - float(o3.sel(time="2004-12-05"))) < 0
 # The README's way to one station.
 by_name = xr.open_dataset(sys.argv[1]).swap_dims(station="station_name")
 assert by_name.o3_inter.sel(station_name="De Bilt").equals(by_name.o3_inter.isel(station_name=0))
+
+# The list's other columns, with their types.
+meta = xr.open_dataset(sys.argv[3])
+assert meta.station_id.dtype == np.float64 and list(meta.station_id.values) == [6260.0, 6447.0], meta.station_id
+assert np.isnan(meta.altitude.values).tolist() == [False, True] and float(meta.altitude[0]) == 1.9, meta.altitude
+assert [str(v) for v in meta.Country.values] == ["NL", "BE"], meta.Country
+assert meta.Country.attrs["long_name"] == "Country" and meta.column_2nd_id.attrs["long_name"] == "2nd id", meta.variables
+assert [str(v) for v in meta.column_2nd_id.values] == ["a", "7"], meta.column_2nd_id
+assert meta.source_2.attrs["long_name"] == "source", meta.variables
 PYTHON
 
 if command -v udunits2 > /dev/null; then
   units=$("$python" -c "import xarray as xr; print(xr.open_dataset('$work/sites.nc').o3_inter.attrs['units'])")
   udunits2 -H "$units" -W "mol/m2" > /dev/null || { echo "udunits-2 cannot read the unit '$units'"; exit 1; }
+fi
+if command -v ncdump > /dev/null; then
+  header=$(ncdump -h "$work/sites.nc")
+  for attribute in ':Conventions = "CF-1.8, ACDD-1.3"' ':date_created = ' ':program = "ozone_sites ' ':geospatial_lat_min = ' \
+                   ':geospatial_lon_max = ' ':time_coverage_start = "1950-01-01"' ':time_coverage_end = ' 'time = UNLIMITED' \
+                   'float o3_inter(time, station)' 'o3_inter:standard_name = "atmosphere_mole_content_of_ozone"' \
+                   'byte o3_inter_method(time, station)'; do
+    grep -qF -- "$attribute" <<< "$header" || { echo "ncdump -h shows no $attribute"; exit 1; }
+  done
 fi
 echo "xarray and pandas read the NetCDF and CSV outputs"

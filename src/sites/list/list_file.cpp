@@ -45,9 +45,9 @@ std::string read_list_text(const std::string& path, const std::string& name) {
 
 std::string list_name(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules) {
+std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules, std::vector<ListColumn>* other_columns) {
     const std::string name = list_name(path);
-    return read_site_list(read_list_text(path, name), name, rules);
+    return read_site_list(read_list_text(path, name), name, rules, other_columns);
 }
 
 }  // namespace ozone

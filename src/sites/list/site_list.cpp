@@ -193,13 +193,21 @@ RunFailure same_file_name(const ListedSite& first, const ListedSite& again) {
                                std::to_string(first.place.line) + " (the file system does not tell them apart)");
 }
 
-std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules) {
+std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules, std::vector<ListColumn>* other_columns) {
     const ListText list(text, file_name);
     const std::vector<CsvRow> rows = parse_csv(list);
     if (rows.empty()) throw list.failure_at(0, "an empty list: no header and no site");
     const CsvRow& header = rows.front();
     const Columns columns = find_columns(header, list);
     if (rows.size() == 1) throw list.failure_at(header.front().offset, "an empty list: the header names no site");
+    std::vector<std::size_t> others;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (i != columns.name && i != columns.lat && i != columns.lon) others.push_back(i);
+    }
+    if (other_columns) {
+        other_columns->clear();
+        for (const std::size_t i : others) other_columns->push_back({header[i].text, {}});
+    }
 
     std::vector<ListedSite> sites;
     std::unordered_map<std::string, long> line_of_name;
@@ -226,6 +234,11 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
                         list.keep(name.offset)};
         if (site.outside_grid && rules.strict) throw list.failure_at(lat.offset, outside_grid_problem(site) + " (--strict)");
         sites.push_back(std::move(site));
+        if (other_columns) {
+            for (std::size_t k = 0; k < others.size(); ++k) {
+                (*other_columns)[k].values.push_back(others[k] < row.size() ? row[others[k]].text : std::string());
+            }
+        }
     }
     return sites;
 }

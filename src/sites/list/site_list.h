@@ -26,6 +26,13 @@ struct ListRules {
     bool strict = false;     // --strict: a site outside the grid is an error
 };
 
+// A column of the list besides name, lat and lon (an id, a country, an altitude):
+// its header as spelled and each site's value, in list order.
+struct ListColumn {
+    std::string header;
+    std::vector<std::string> values;
+};
+
 // The failure for a site whose name stands for the same file as an earlier site's.
 RunFailure same_file_name(const ListedSite& first, const ListedSite& again);
 
@@ -37,7 +44,9 @@ RunFailure same_file_name(const ListedSite& first, const ListedSite& again);
 // duplicate or unsafe name, an empty list, a site without grid point, or with
 // `rules.strict` a site outside the grid; status 8 for a number beyond single
 // precision.
-std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules = {});
+// The list's other columns go to `other_columns` when given.
+std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules = {},
+                                       std::vector<ListColumn>* other_columns = nullptr);
 
 // Empty when `name` can stand for a site, and with `rules.file_names` as a file name
 // NAME.txt in any folder, else what is wrong with it.

@@ -27,15 +27,21 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
     const std::optional<std::int32_t> index = dated_index(row);
     if (!index) return;
     out.append(name_field).append(",").append(dates.of(*index)).append(",");
+    const bool inter_missing = is_missing_ozone(row.o3_inter);
+    const bool grid_missing = is_missing_ozone(row.o3_grid);
     // The digits the text series prints, without its leading blanks.
-    if (!is_missing_ozone(row.o3_inter)) {
+    if (!inter_missing) {
         std::string number;
         append_fixed_field(number, row.o3_inter, 5, 1);
         out.append(number, number.find_first_not_of(' '));
     }
     out.append(",");
-    if (!is_missing_ozone(row.o3_grid)) out.append(std::to_string(row.o3_grid));
-    out.append(",").append(std::to_string(row.index)).append("\n");
+    if (!grid_missing) out.append(std::to_string(row.o3_grid));
+    out.append(",");
+    if (!inter_missing || !grid_missing) out.append(row.index == 1 ? "1" : "0");
+    out.append(",");
+    if (!inter_missing) out.append(row.method == EstimateMethod::nearest_grid_point ? "1" : "0");
+    out.append("\n");
 }
 
 void CsvOutput::begin(const SeriesSpan& span) {

@@ -12,14 +12,15 @@
 
 namespace ozone {
 
-inline constexpr std::string_view csv_header = "name,date,o3_inter,o3_grid,source\n";
+inline constexpr std::string_view csv_header = "name,date,o3_inter,o3_grid,source,o3_inter_method\n";
 
 // A name as a CSV field: quoted (quotes doubled) when it holds a comma, a quote, a
 // blank at either end or a line break.
 std::string csv_name_field(std::string_view name);
 
 // Appends the line of one row of a site's series, with its ISO date and an empty
-// field for a missing value; nothing for a row beyond the dated span.
+// field for a missing value, for the source of a day without any value and for the
+// method of a missing o3_inter; nothing for a row beyond the dated span.
 void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates);
 
 class CsvOutput final : public SiteOutput {

@@ -34,7 +34,8 @@ void DatedValues::reset(std::int32_t time_count) {
     const auto count = static_cast<std::size_t>(time_count);
     o3_inter.assign(count, fill_o3_inter);
     o3_grid.assign(count, fill_o3_grid);
-    source.assign(count, fill_source);
+    source.assign(count, fill_byte);
+    method.assign(count, fill_byte);
 }
 
 }  // namespace ozone

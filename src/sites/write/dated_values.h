@@ -42,14 +42,16 @@ private:
 
 inline constexpr float fill_o3_inter = 9.96921e36f;   // the NetCDF default for float
 inline constexpr std::int16_t fill_o3_grid = -32767;  // ... for short
-inline constexpr std::int8_t fill_source = -127;      // ... for byte
+inline constexpr std::int8_t fill_byte = -127;        // ... for byte
 
 // The values of each date from day index 1 on; a date given by several rows takes
-// the last of them, and a date without row holds the fill values.
+// the last of them, and a date without row holds the fill values. A source stands
+// only where a value does, a method only where o3_inter does.
 struct DatedValues {
     std::vector<float> o3_inter;
     std::vector<std::int16_t> o3_grid;
     std::vector<std::int8_t> source;
+    std::vector<std::int8_t> method;
 
     // Every date of the time axis, 1 to `time_count`, to the fill values.
     void reset(std::int32_t time_count);
@@ -59,9 +61,12 @@ struct DatedValues {
         const std::optional<std::int32_t> index = dated_index(row);
         if (!index || static_cast<std::size_t>(*index) > source.size()) return;
         const auto at = static_cast<std::size_t>(*index - 1);
-        o3_inter[at] = is_missing_ozone(row.o3_inter) ? fill_o3_inter : row.o3_inter;
-        o3_grid[at] = is_missing_ozone(row.o3_grid) ? fill_o3_grid : static_cast<std::int16_t>(row.o3_grid);
-        source[at] = static_cast<std::int8_t>(row.index);
+        const bool inter_missing = is_missing_ozone(row.o3_inter);
+        const bool grid_missing = is_missing_ozone(row.o3_grid);
+        o3_inter[at] = inter_missing ? fill_o3_inter : row.o3_inter;
+        o3_grid[at] = grid_missing ? fill_o3_grid : static_cast<std::int16_t>(row.o3_grid);
+        source[at] = inter_missing && grid_missing ? fill_byte : static_cast<std::int8_t>(row.index);
+        method[at] = inter_missing ? fill_byte : static_cast<std::int8_t>(row.method);
     }
 };
 

@@ -20,10 +20,24 @@ struct NetcdfStation {
     bool outside_grid;  // its values come from the grid's nearest edge
 };
 
+// A column of the site list carried into the file as a variable over station.
+struct StationColumn {
+    std::string variable;         // a valid NetCDF name, clear of the file's other variables
+    std::string header;           // as the list spells it, the variable's long_name
+    bool numeric;                 // every value reads as a number: doubles, else strings
+    std::vector<double> numbers;  // with NaN where a value is empty
+    std::vector<std::string> texts;
+};
+
 struct NetcdfDescription {
-    std::int32_t time_count;  // days from 1950-01-01 on
-    std::string history;      // the command line and the time of the run
-    std::string source;       // the grid files read
+    std::int32_t time_count;          // days from 1950-01-01 on
+    std::string history;              // the time of the run and what it did
+    std::string source;               // the grid files read
+    std::string date_created;         // ISO time of the run
+    std::string program;              // the program and its version
+    std::string time_coverage_start;  // ISO dates of the time axis' ends
+    std::string time_coverage_end;
+    std::vector<StationColumn> columns;
 };
 
 // One station's data chunks, already filtered as the file declares: byte shuffle,
@@ -32,6 +46,7 @@ struct StationChunks {
     std::vector<unsigned char> o3_inter;
     std::vector<unsigned char> o3_grid;
     std::vector<unsigned char> source;
+    std::vector<unsigned char> method;
 };
 
 // A file being built in memory: the coordinates are in at creation, each station's

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <hdf5.h>
+#include <limits>
 #include <stdexcept>
 
 #include "sites/write/netcdf_interface.h"
@@ -102,10 +103,19 @@ private:
     hid_t o3_inter_ = -1;
     hid_t o3_grid_ = -1;
     hid_t source_ = -1;
+    hid_t method_ = -1;
+};
+
+// A character-array variable and its length.
+struct TextVariable {
+    int id;
+    std::size_t length;
 };
 
 // Defines everything through the NetCDF library in memory, and returns the file's
-// bytes, which the caller frees.
+// bytes, which the caller frees. Data variables are (time, station), time the
+// unlimited dimension, as every tool of the field reads them, and chunked one
+// station at a time, so that reading a station stays one chunk per variable.
 NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
     int id = -1;
     auto check = [&](int status) {
@@ -116,26 +126,48 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     auto text_attribute = [&](int var, const char* name, const std::string& value) {
         check(nc_put_att_text(id, var, name, value.size(), value.c_str()));
     };
+    auto float_attribute = [&](const char* name, float value) { check(nc_put_att_float(id, NC_GLOBAL, name, NC_FLOAT, 1, &value)); };
+    auto flags = [&](int var, const char* meanings) {
+        const std::array<signed char, 2> values = {0, 1};
+        check(nc_put_att_schar(id, var, "flag_values", NC_BYTE, values.size(), values.data()));
+        text_attribute(var, "flag_meanings", meanings);
+    };
     const auto time_count = static_cast<std::size_t>(description.time_count);
     check(nc_create_mem(memory_name, NC_NETCDF4, 1 << 20, &id));
 
-    int station_dim = -1;
     int time_dim = -1;
+    int station_dim = -1;
+    check(nc_def_dim(id, "time", NC_UNLIMITED, &time_dim));
     check(nc_def_dim(id, "station", stations.size(), &station_dim));
-    check(nc_def_dim(id, "time", time_count, &time_dim));
 
     int time = -1;
     check(nc_def_var(id, "time", NC_INT, 1, &time_dim, &time));
+    const std::size_t time_chunk = std::max<std::size_t>(time_count, 1);
+    check(nc_def_var_chunking(id, time, NC_CHUNKED, &time_chunk));
     text_attribute(time, "standard_name", "time");
     text_attribute(time, "long_name", "time");
     text_attribute(time, "units", "days since 1950-01-01");
     text_attribute(time, "calendar", "standard");
     text_attribute(time, "axis", "T");
 
-    int station_name = -1;
-    check(nc_def_var(id, "station_name", NC_STRING, 1, &station_dim, &station_name));
-    text_attribute(station_name, "long_name", "station name");
-    text_attribute(station_name, "cf_role", "timeseries_id");
+    // Texts over station are character arrays: every tool reads them, and a tool that
+    // cannot take strings takes these as the stations' labels.
+    auto text_variable = [&](const std::string& name, const std::vector<std::string>& texts) {
+        std::size_t longest = 1;
+        for (const std::string& text : texts) longest = std::max(longest, text.size());
+        int length_dim = -1;
+        check(nc_def_dim(id, (name + "_strlen").c_str(), longest, &length_dim));
+        const std::array<int, 2> text_dims = {station_dim, length_dim};
+        int var = -1;
+        check(nc_def_var(id, name.c_str(), NC_CHAR, 2, text_dims.data(), &var));
+        text_attribute(var, "_Encoding", "utf-8");
+        return TextVariable{var, longest};
+    };
+    std::vector<std::string> names;
+    for (const NetcdfStation& station : stations) names.push_back(station.name);
+    const TextVariable station_name = text_variable("station_name", names);
+    text_attribute(station_name.id, "long_name", "station name");
+    text_attribute(station_name.id, "cf_role", "timeseries_id");
 
     int lat = -1;
     int lon = -1;
@@ -151,12 +183,26 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     int outside = -1;
     check(nc_def_var(id, "outside_grid", NC_BYTE, 1, &station_dim, &outside));
     text_attribute(outside, "long_name", "station outside the grid (31N-80N, 25W-35E), its values taken from the grid's nearest edge");
-    const std::array<signed char, 2> outside_flags = {0, 1};
-    check(nc_put_att_schar(id, outside, "flag_values", NC_BYTE, outside_flags.size(), outside_flags.data()));
-    text_attribute(outside, "flag_meanings", "inside_grid outside_grid");
+    flags(outside, "inside_grid outside_grid");
 
-    const std::array<int, 2> dims = {station_dim, time_dim};
-    const std::array<std::size_t, 2> chunk = {1, time_count};
+    std::vector<TextVariable> column_vars;
+    std::string coordinates = "lat lon station_name";
+    for (const StationColumn& column : description.columns) {
+        TextVariable var{-1, 0};
+        if (column.numeric) {
+            check(nc_def_var(id, column.variable.c_str(), NC_DOUBLE, 1, &station_dim, &var.id));
+            const double fill = std::numeric_limits<double>::quiet_NaN();
+            check(nc_def_var_fill(id, var.id, NC_FILL, &fill));
+        } else {
+            var = text_variable(column.variable, column.texts);
+            coordinates += " " + column.variable;
+        }
+        text_attribute(var.id, "long_name", column.header);
+        column_vars.push_back(var);
+    }
+
+    const std::array<int, 2> dims = {time_dim, station_dim};
+    const std::array<std::size_t, 2> chunk = {time_chunk, 1};
     auto data_variable = [&](const char* name, nc_type type, const char* long_name, const void* fill) {
         int var = -1;
         check(nc_def_var(id, name, type, 2, dims.data(), &var));
@@ -164,44 +210,71 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
         check(nc_def_var_deflate(id, var, 1, 1, deflate_level));
         check(nc_def_var_fill(id, var, NC_FILL, fill));
         text_attribute(var, "long_name", long_name);
-        text_attribute(var, "coordinates", "time lat lon station_name");
+        text_attribute(var, "coordinates", coordinates);
         return var;
     };
     const int o3_inter = data_variable("o3_inter", NC_FLOAT, "total ozone at the site from bilinear interpolation", &fill_o3_inter);
+    text_attribute(o3_inter, "standard_name", "atmosphere_mole_content_of_ozone");
     text_attribute(o3_inter, "units", "DU");
+    text_attribute(o3_inter, "ancillary_variables", "o3_inter_method");
     const int o3_grid = data_variable("o3_grid", NC_SHORT, "total ozone at the grid point nearest the site", &fill_o3_grid);
+    text_attribute(o3_grid, "standard_name", "atmosphere_mole_content_of_ozone");
     text_attribute(o3_grid, "units", "DU");
-    const int source = data_variable("source", NC_BYTE, "source of the day's values", &fill_source);
-    const std::array<signed char, 2> flag_values = {0, 1};
-    check(nc_put_att_schar(id, source, "flag_values", NC_BYTE, flag_values.size(), flag_values.data()));
-    text_attribute(source, "flag_meanings", "model satellite");
+    const int source = data_variable("source", NC_BYTE, "source of the day's values", &fill_byte);
+    flags(source, "model satellite");
+    const int method = data_variable("o3_inter_method", NC_BYTE, "how o3_inter was made", &fill_byte);
+    flags(method, "bilinear nearest_grid_point");
 
-    text_attribute(NC_GLOBAL, "Conventions", "CF-1.8");
+    auto [lat_min, lat_max] = std::minmax_element(stations.begin(), stations.end(), [](const auto& a, const auto& b) { return a.lat < b.lat; });
+    auto [lon_min, lon_max] = std::minmax_element(stations.begin(), stations.end(), [](const auto& a, const auto& b) { return a.lon < b.lon; });
+    text_attribute(NC_GLOBAL, "Conventions", "CF-1.8, ACDD-1.3");
     text_attribute(NC_GLOBAL, "featureType", "timeSeries");
     text_attribute(NC_GLOBAL, "title",
                    "Daily total ozone at " + std::to_string(stations.size()) + (stations.size() == 1 ? " site" : " sites") +
                        ", merged from a model and two satellite data sets");
     text_attribute(NC_GLOBAL, "history", description.history);
     text_attribute(NC_GLOBAL, "source", description.source);
+    text_attribute(NC_GLOBAL, "date_created", description.date_created);
+    text_attribute(NC_GLOBAL, "program", description.program);
+    float_attribute("geospatial_lat_min", lat_min->lat);
+    float_attribute("geospatial_lat_max", lat_max->lat);
+    text_attribute(NC_GLOBAL, "geospatial_lat_units", "degrees_north");
+    float_attribute("geospatial_lon_min", lon_min->lon);
+    float_attribute("geospatial_lon_max", lon_max->lon);
+    text_attribute(NC_GLOBAL, "geospatial_lon_units", "degrees_east");
+    text_attribute(NC_GLOBAL, "time_coverage_start", description.time_coverage_start);
+    text_attribute(NC_GLOBAL, "time_coverage_end", description.time_coverage_end);
     check(nc_enddef(id));
 
+    auto put_texts = [&](const TextVariable& var, const std::vector<std::string>& texts) {
+        std::string padded(texts.size() * var.length, '\0');
+        for (std::size_t i = 0; i < texts.size(); ++i) padded.replace(i * var.length, texts[i].size(), texts[i]);
+        check(nc_put_var_text(id, var.id, padded.data()));
+    };
     std::vector<int> days(time_count);
     for (std::size_t i = 0; i < days.size(); ++i) days[i] = static_cast<int>(i);
-    check(nc_put_var_int(id, time, days.data()));
-    std::vector<const char*> names;
+    const std::size_t start = 0;
+    check(nc_put_vara_int(id, time, &start, &time_count, days.data()));
     std::vector<float> lats;
     std::vector<float> lons;
+    std::vector<signed char> outside_flags;
     for (const NetcdfStation& station : stations) {
-        names.push_back(station.name.c_str());
         lats.push_back(station.lat);
         lons.push_back(station.lon);
+        outside_flags.push_back(station.outside_grid ? 1 : 0);
     }
-    check(nc_put_var_string(id, station_name, names.data()));
+    put_texts(station_name, names);
     check(nc_put_var_float(id, lat, lats.data()));
     check(nc_put_var_float(id, lon, lons.data()));
-    std::vector<signed char> outside_flags_of_stations;
-    for (const NetcdfStation& station : stations) outside_flags_of_stations.push_back(station.outside_grid ? 1 : 0);
-    check(nc_put_var_schar(id, outside, outside_flags_of_stations.data()));
+    check(nc_put_var_schar(id, outside, outside_flags.data()));
+    for (std::size_t c = 0; c < description.columns.size(); ++c) {
+        const StationColumn& column = description.columns[c];
+        if (column.numeric) {
+            check(nc_put_var_double(id, column_vars[c].id, column.numbers.data()));
+        } else {
+            put_texts(column_vars[c], column.texts);
+        }
+    }
     NC_memio bytes{};
     const int closing = id;
     id = -1;
@@ -221,9 +294,13 @@ Hdf5File::Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescript
     if (ready) file_ = H5Fopen(memory_name, H5F_ACC_RDWR, access);
     if (access >= 0) H5Pclose(access);
     if (file_ < 0) throw std::runtime_error("the library cannot build it in memory");
-    for (auto [name, dataset] : {std::pair{"o3_inter", &o3_inter_}, std::pair{"o3_grid", &o3_grid_}, std::pair{"source", &source_}}) {
+    // The data variables' time extent is the axis' length: their chunks go in
+    // directly, never through the library that would extend them.
+    const std::array<hsize_t, 2> extent = {static_cast<hsize_t>(description.time_count), stations.size()};
+    for (auto [name, dataset] : {std::pair{"o3_inter", &o3_inter_}, std::pair{"o3_grid", &o3_grid_}, std::pair{"source", &source_},
+                                 std::pair{"o3_inter_method", &method_}}) {
         *dataset = H5Dopen2(file_, name, H5P_DEFAULT);
-        if (*dataset < 0) {
+        if (*dataset < 0 || H5Dset_extent(*dataset, extent.data()) < 0) {
             close();
             throw std::runtime_error(std::string("cannot open its variable ") + name);
         }
@@ -236,7 +313,7 @@ Hdf5File::~Hdf5File() {
 }
 
 void Hdf5File::close() noexcept {
-    for (hid_t* dataset : {&o3_inter_, &o3_grid_, &source_}) {
+    for (hid_t* dataset : {&o3_inter_, &o3_grid_, &source_, &method_}) {
         if (*dataset >= 0) H5Dclose(*dataset);
         *dataset = -1;
     }
@@ -245,8 +322,9 @@ void Hdf5File::close() noexcept {
 }
 
 void Hdf5File::put_station(std::size_t station, const StationChunks& chunks) {
-    const std::array<hsize_t, 2> offset = {station, 0};
-    for (auto [dataset, bytes] : {std::pair{o3_inter_, &chunks.o3_inter}, std::pair{o3_grid_, &chunks.o3_grid}, std::pair{source_, &chunks.source}}) {
+    const std::array<hsize_t, 2> offset = {0, station};
+    for (auto [dataset, bytes] : {std::pair{o3_inter_, &chunks.o3_inter}, std::pair{o3_grid_, &chunks.o3_grid}, std::pair{source_, &chunks.source},
+                                  std::pair{method_, &chunks.method}}) {
         // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
         if (H5Dwrite_chunk(dataset, H5P_DEFAULT, 0, offset.data(), bytes->size(), bytes->data()) < 0) {
             throw std::runtime_error("the data cannot be written");
@@ -256,7 +334,7 @@ void Hdf5File::put_station(std::size_t station, const StationChunks& chunks) {
 
 std::span<const unsigned char> Hdf5File::finish() {
     herr_t status = 0;
-    for (hid_t* dataset : {&o3_inter_, &o3_grid_, &source_}) {
+    for (hid_t* dataset : {&o3_inter_, &o3_grid_, &source_, &method_}) {
         status |= H5Dclose(*dataset);
         *dataset = -1;
     }
@@ -277,6 +355,7 @@ public:
         compress_values(values.o3_inter, 0b0011u, shuffled, chunks.o3_inter);
         compress_values(values.o3_grid, 0b01u, shuffled, chunks.o3_grid);
         compress_values(values.source, 0u, shuffled, chunks.source);
+        compress_values(values.method, 0u, shuffled, chunks.method);
     }
 
     std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const override {

@@ -17,9 +17,8 @@ struct NetcdfPiece final : SitePiece {
 
 }  // namespace
 
-NetcdfOutput::NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, std::string history,
-                           std::string source)
-    : target_(target), module_(module), sites_(sites), history_(std::move(history)), source_(std::move(source)) {}
+NetcdfOutput::NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, NetcdfDescription description)
+    : target_(target), module_(module), sites_(sites), description_(std::move(description)) {}
 
 template <typename Step>
 void NetcdfOutput::step(Step action) const {
@@ -31,18 +30,19 @@ void NetcdfOutput::step(Step action) const {
 }
 
 void NetcdfOutput::begin(const SeriesSpan& span) {
-    time_count_ = span.time_count;
+    description_.time_count = span.time_count;
+    description_.time_coverage_start = iso_date(1950, 1, 1);
+    description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
     std::vector<NetcdfStation> stations;
     for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon, site.outside_grid});
-    const NetcdfDescription description{span.time_count, history_, source_};
-    step([&] { file_ = module_.create(stations, description); });
+    step([&] { file_ = module_.create(stations, description_); });
 }
 
 std::unique_ptr<SitePiece> NetcdfOutput::make_piece() const { return std::make_unique<NetcdfPiece>(); }
 
 void NetcdfOutput::take(std::size_t, const ListedSite&, std::span<const SeriesRow> rows, SitePiece& piece) const {
     NetcdfPiece& station = static_cast<NetcdfPiece&>(piece);
-    station.dated.reset(time_count_);
+    station.dated.reset(description_.time_count);
     for (const SeriesRow& row : rows) station.dated.place(row);
     module_.compress_station(station.dated, station.chunks);
 }

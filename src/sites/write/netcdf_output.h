@@ -13,10 +13,8 @@ namespace ozone {
 
 class NetcdfOutput final : public SiteOutput {
 public:
-    // Writes into `target` once complete. `history` and `source` become the file's
-    // attributes of those names.
-    NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, std::string history,
-                 std::string source);
+    // Writes into `target` once complete; `description` says all but the time axis.
+    NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, NetcdfDescription description);
 
     void begin(const SeriesSpan& span) override;
     std::unique_ptr<SitePiece> make_piece() const override;
@@ -33,9 +31,7 @@ private:
     const PendingFile& target_;
     const NetcdfModule& module_;
     const std::vector<ListedSite>& sites_;
-    std::string history_;
-    std::string source_;
-    std::int32_t time_count_ = 0;
+    NetcdfDescription description_;
     std::unique_ptr<NetcdfFile> file_;
 };
 
