@@ -2,7 +2,15 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
+
+// Every digit printed depends on each operation being rounded to its own type. x87
+// arithmetic keeps 80-bit intermediates and changes digits at exact halves (476.25
+// prints as 476.2), so such a build must not exist.
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "x87 arithmetic changes printed digits: build with SSE2 arithmetic (-msse2 -mfpmath=sse)"
+#endif
 
 namespace ozone {
 

@@ -1,5 +1,16 @@
 # What the tests need beyond a compiler and CMake, one line of output per missing piece.
 find_package(GTest QUIET)
+if(NOT GTest_FOUND AND CMAKE_CROSSCOMPILING AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  # A cross build compiles GoogleTest from the sources Debian ships with its package.
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  endif()
+  set(GTest_FOUND TRUE)
+endif()
 set(googletest_missing "GoogleTest not found (Debian package libgtest-dev): the tests are not built and ctest fails")
 if(NOT GTest_FOUND)
   message(STATUS "${googletest_missing}")

@@ -157,16 +157,17 @@ TEST_F(SitesIdentity, CsvHoldsTheSeriesRows) {
 struct MethodDay {
     const char* date;
     const char* csv;  // the CSV line after the name
-    int source;       // in the NetCDF file, fill as NC_FILL_BYTE
+    int source;       // in the NetCDF file, fill as byte_fill
     int method;
     const char* why;
 };
+constexpr int byte_fill = -127;  // NetCDF's default fill for a byte
 constexpr MethodDay method_days[] = {
     {"1987-03-01", "1987-03-01,300.0,300,0,0", 0, 0, "four valid corners: bilinear"},
     {"1987-03-02", "1987-03-02,320.0,320,1,0", 1, 0, "the satellite's bilinear estimate stands over the model's nearest point"},
     {"1987-03-03", "1987-03-03,325.9,330,0,0", 0, 0, "a corner of exactly 100 is valid"},
-    {"1987-03-04", "1987-03-04,,,,", NC_FILL_BYTE, NC_FILL_BYTE, "the nearest point lacks data: no value, no source, no method"},
-    {"1987-03-05", "1987-03-05,,,,", NC_FILL_BYTE, NC_FILL_BYTE, "no day at all"},
+    {"1987-03-04", "1987-03-04,,,,", byte_fill, byte_fill, "the nearest point lacks data: no value, no source, no method"},
+    {"1987-03-05", "1987-03-05,,,,", byte_fill, byte_fill, "no day at all"},
     {"2005-01-01", "2005-01-01,340.0,340,1,1", 1, 1, "a corner lacks data: the nearest point"},
 };
 

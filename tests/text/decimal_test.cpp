@@ -19,6 +19,39 @@ std::string digits_of(float x, int decimals) {
     return text + "e" + std::to_string(r.exponent);
 }
 
+// Every exact half from 100.25 to 999.75 at one decimal. Which of them round up is
+// the recipe's doing, in double precision with each operation rounded on its own;
+// x87 arithmetic, which keeps 80-bit intermediates, turns some of them (476.25 gives
+// 476.2 there). Two bits per value v, for v + 0.25 and v + 0.75, in hexadecimal:
+// 1 when the last digit is rounded up.
+TEST(FixedDigits, HalvesAsOnEveryMachine) {
+    const std::string rounded_up =
+        "5555555555555555555555555555555555555555555555555555555555555555555555555555555555555555555555555555"
+        "5555555555555555555555555555555555555555555555555555555555555555555555555555555555555555d555d555d555"
+        "f575f575f5757575757575555555555555555555555555555575557555755d7d5d7d5d7d5f5f5f5f5f5f5f57575757575755"
+        "5555555555555d555d555d575f575f575f57dfd7d7d7d7d7d7f55575d575557dd55d557dd55f5577d5575577d555d575d555"
+        "f575755575757d555d755d555f7557555f7557d55df555d55d";
+    ASSERT_EQ(rounded_up.size(), 450u);
+    std::size_t bit = 0;
+    for (int v = 100; v <= 999; ++v) {
+        for (const float fraction : {0.25f, 0.75f}) {
+            const float x = static_cast<float>(v) + fraction;
+            const int nibble = std::stoi(rounded_up.substr(bit / 4, 1), nullptr, 16);
+            const bool up = (nibble >> (3 - bit % 4)) & 1;
+            ++bit;
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%.1f", static_cast<double>(x) + (up ? 0.05 : -0.05));
+            std::string printed = digits_of(x, 1);
+            const FixedDigits r = fixed_digits(x, 1);
+            std::string got;
+            for (int i = 0; i < r.count; ++i) got += static_cast<char>('0' + r.digits[static_cast<std::size_t>(i)]);
+            std::string wanted(expected);
+            wanted.erase(wanted.find('.'), 1);
+            EXPECT_EQ(got, wanted) << v << " + " << fraction << " printed as " << printed;
+        }
+    }
+}
+
 TEST(FixedDigits, RoundsByTheRecipe) {
     struct Case {
         float x;
@@ -36,6 +69,17 @@ TEST(FixedDigits, RoundsByTheRecipe) {
         {5.125f, 2, "0.512e1", "exact half at two decimals"},
         {52.125f, 2, "0.5213e2", "exact half, odd"},
         {0.055f, 2, "0.6e-1", "just below a half: the carry after rounding decides"},
+        // Halves met after scaling by a power of ten, and those x87 arithmetic turns.
+        {0.5f, 0, "0.e0", "a half of the last unit rounds to nothing"},
+        {1.5f, 0, "0.2e1", "half at no decimals"},
+        {2.5f, 0, "0.2e1", "half at no decimals, even"},
+        {0.125f, 2, "0.12e0", "half after scaling by 100"},
+        {0.375f, 2, "0.38e0", "half after scaling by 100, odd"},
+        {0.0625f, 3, "0.62e-1", "half after scaling by 1000"},
+        {1023.5f, 0, "0.1024e4", "half of a four-digit value"},
+        {59955.25f, 1, "0.599552e5", "a large half: extended precision misreads it"},
+        {476.25f, 1, "0.4763e3", "x87 prints 476.2"},
+        {508.25f, 1, "0.5083e3", "an unoptimised x87 build prints 508.2"},
         {5.18f, 2, "0.518e1", "not exact in binary"},
         {999.95f, 1, "0.10000e4", "rounds up into a new leading digit"},
         {-0.04f, 1, "0.e-1", "rounds to zero: no digits"},

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -23,19 +25,21 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     const FileRole role = source.kind.role;
     parts.emplace_back(point_count);
     InputFile first(source.fd, source.name, source.kind.activity, kept_line_length, -1, source.progress);
-    const std::size_t start = source.in_halves ? static_cast<std::size_t>(second_half_start(source.fd, static_cast<off_t>(source.size))) : 0;
+    // The store is sized by the bytes to read, as far as memory can be addressed.
+    const auto store_size = [](std::uint64_t bytes) { return static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX)); };
+    const std::uint64_t start = source.in_halves ? static_cast<std::uint64_t>(second_half_start(source.fd, static_cast<off_t>(source.size))) : 0;
     if (start == 0) {
-        read_point_days(first, source.size, role, points, dated_outputs, parts[0], warnings);
+        read_point_days(first, store_size(source.size), role, points, dated_outputs, parts[0], warnings);
         return;
     }
-    const std::size_t rest = source.size - start;
+    const std::uint64_t rest = source.size - start;
     PointDays second_half(point_count);
     bool second_half_clean = false;
     std::thread second_reader([&] {
         try {
             InputFile second(source.fd, source.name, source.kind.activity, kept_line_length, static_cast<std::int64_t>(start), source.progress);
             std::vector<std::string> second_warnings;
-            read_point_days(second, rest, role, points, dated_outputs, second_half, second_warnings);
+            read_point_days(second, store_size(rest), role, points, dated_outputs, second_half, second_warnings);
             second_half_clean = second_warnings.empty();
         } catch (...) {
             // The first half's reader meets the same fault and reports it in order.
@@ -43,7 +47,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     });
     ReadEnd end = ReadEnd::end_of_file;
     try {
-        end = read_point_days(first, start, role, points, dated_outputs, parts[0], warnings, start);
+        end = read_point_days(first, store_size(start), role, points, dated_outputs, parts[0], warnings, start);
     } catch (...) {
         second_reader.join();
         throw;
@@ -53,7 +57,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     if (second_half_clean) {
         parts.push_back(std::move(second_half));
     } else {
-        read_point_days(first, rest, role, points, dated_outputs, parts[0], warnings);
+        read_point_days(first, store_size(rest), role, points, dated_outputs, parts[0], warnings);
     }
 }
 

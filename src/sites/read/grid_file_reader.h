@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct GridFileSource {
     int fd;                                // positioned at the file's start
     std::string name;                      // for diagnostics
     GridFileKind kind;                     // its activity and role
-    std::size_t size;                      // bytes, 0 when unknown
+    std::uint64_t size;                    // bytes, 0 when unknown
     bool in_halves;                        // read in two halves, when it has a second half
     std::atomic<std::uint64_t>* progress;  // bytes read so far, or null
 };

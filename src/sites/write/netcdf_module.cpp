@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <hdf5.h>
@@ -351,9 +352,13 @@ class Hdf5Module final : public NetcdfModule {
 public:
     void compress_station(const DatedValues& values, StationChunks& chunks) const override {
         thread_local std::vector<unsigned char> shuffled;
-        // Little-endian planes: o3_inter's two low mantissa bytes, o3_grid's low byte.
-        compress_values(values.o3_inter, 0b0011u, shuffled, chunks.o3_inter);
-        compress_values(values.o3_grid, 0b01u, shuffled, chunks.o3_grid);
+        // Chunks hold the values in this machine's order, as the variables' native
+        // types declare; the planes stored as they are hold the low bytes: o3_inter's
+        // two low mantissa bytes, o3_grid's low byte.
+        static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+        constexpr bool little = std::endian::native == std::endian::little;
+        compress_values(values.o3_inter, little ? 0b0011u : 0b1100u, shuffled, chunks.o3_inter);
+        compress_values(values.o3_grid, little ? 0b01u : 0b10u, shuffled, chunks.o3_grid);
         compress_values(values.source, 0u, shuffled, chunks.source);
         compress_values(values.method, 0u, shuffled, chunks.method);
     }
