@@ -17,8 +17,8 @@ inline constexpr std::int32_t missing_grid = -99;
 
 // One source's values per day index; slot k - 1 holds day index k.
 struct SourceTables {
-    std::array<float, day_capacity> inter;           // site estimates
-    std::array<std::int32_t, day_capacity> grid;     // raw values at the nearest point
+    std::array<float, day_capacity> inter;            // site estimates
+    std::array<std::int32_t, day_capacity> grid;      // raw values at the nearest point
     std::array<EstimateMethod, day_capacity> method;  // how each estimate was made
 };
 

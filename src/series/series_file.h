@@ -17,7 +17,7 @@ struct SeriesRow {
     std::int32_t jul;
     float o3_inter;
     std::int32_t o3_grid;
-    std::int32_t index;  // 1 when a satellite value is shown, 0 for the model
+    std::int32_t index;     // 1 when a satellite value is shown, 0 for the model
     EstimateMethod method;  // how the o3_inter shown was made
 };
 
