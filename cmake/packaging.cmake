@@ -20,7 +20,9 @@ if(OZONE_NETCDF_MODULE)
 endif()
 install(PROGRAMS tools/plot-series DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ozone-plot-series)
 install(FILES ${gzipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series)
+# The README with the pictures it shows, its licence and the Debian copyright file.
+install(FILES README.md LICENSE ${CMAKE_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series)
+install(FILES doc/example-plot.png doc/long-series-plot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series/doc)
 
 set(CPACK_PACKAGE_NAME ozone-series)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -31,7 +33,8 @@ set and two satellite data sets on a 1-degree grid over 31N-80N, 25W-35E:
 bilinear interpolation with a nearest-point fallback, model and satellite
 merged day by day, every printed digit reproducible on every machine.
 ozone_sites does the same for a list of sites in one pass over the grid files
-and writes text series, CF-1.8 NetCDF and CSV.")
+and writes text series, CF-1.8 NetCDF and CSV.
+License: Apache-2.0.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -43,5 +46,7 @@ if(DPKG_SHLIBDEPS)
 else()
   message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): a package made here declares no library dependencies")
 endif()
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnuplot-nox | gnuplot")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-matplotlib, python3-netcdf4")
+set(CPACK_PACKAGE_LICENSE "Apache-2.0")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 include(CPack)

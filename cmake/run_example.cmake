@@ -26,12 +26,12 @@ list(JOIN header "\n" header_text)
 list(JOIN covered "\n" covered_text)
 message(STATUS "The series is in ${RUN_DIR}/timeseries.txt. Its header and the days with data:\n${header_text}\n${covered_text}")
 
-# The plot of the example series, when gnuplot is at hand.
-find_program(GNUPLOT gnuplot)
-if(GNUPLOT)
+# The plot of the example series, when matplotlib is at hand.
+execute_process(COMMAND /usr/bin/python3 -c "import matplotlib" RESULT_VARIABLE matplotlib_status OUTPUT_QUIET ERROR_QUIET)
+if(matplotlib_status EQUAL 0)
   execute_process(COMMAND ${EXAMPLES}/../tools/plot-series ${RUN_DIR}/timeseries.txt ${RUN_DIR}/timeseries.png)
 else()
-  message(STATUS "To plot the series, install gnuplot (apt-get install gnuplot-nox) and run: tools/plot-series ${RUN_DIR}/timeseries.txt")
+  message(STATUS "To plot the series, install matplotlib (apt-get install python3-matplotlib) and run: tools/plot-series ${RUN_DIR}/timeseries.txt")
 endif()
 
 # Every site of the example list in one pass: a text series per site, one CSV and,
@@ -52,4 +52,4 @@ file(STRINGS ${RUN_DIR}/sites.csv csv_days REGEX "^De Bilt,200(4-12-1|5-01-0)")
 list(JOIN site_series "\n  " site_series_text)
 list(JOIN csv_days "\n" csv_text)
 file(GLOB netcdf RELATIVE ${RUN_DIR} ${RUN_DIR}/sites.nc)
-message(STATUS "ozone_sites wrote, in ${RUN_DIR}:\n  ${site_series_text}\n  ${netcdf}\n  sites.csv, of which a few lines:\nname,date,o3_inter,o3_grid,source\n${csv_text}")
+message(STATUS "ozone_sites wrote, in ${RUN_DIR}:\n  ${site_series_text}\n  ${netcdf}\n  sites.csv, of which a few lines:\nname,date,o3_inter,o3_grid,source,o3_inter_method\n${csv_text}")

@@ -12,7 +12,9 @@ for program in ozone_series ozone_sites; do
   [ -s "$prefix/share/man/man1/$program.1.gz" ] || { echo "missing share/man/man1/$program.1.gz"; exit 1; }
 done
 [ -x "$prefix/bin/ozone-plot-series" ] || { echo "missing bin/ozone-plot-series"; exit 1; }
-[ -s "$prefix/share/doc/ozone-series/README.md" ] || { echo "missing share/doc/ozone-series/README.md"; exit 1; }
+for file in README.md LICENSE copyright $(grep -o '(doc/[^)]*\.png)' "$prefix/share/doc/ozone-series/README.md" | tr -d '()'); do
+  [ -s "$prefix/share/doc/ozone-series/$file" ] || { echo "missing share/doc/ozone-series/$file"; exit 1; }
+done
 if [ -e "$build/ozone_sites_netcdf.so" ]; then
   "$prefix/bin/ozone_sites" --quiet -C "$examples" "$examples/sites.csv" --netcdf "$prefix/sites.nc" \
     || { echo "the installed ozone_sites cannot write NetCDF"; exit 1; }

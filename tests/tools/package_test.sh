@@ -17,14 +17,20 @@ package=$(ls "$work"/ozone-series_"$version"_*.deb)
 contents=$(dpkg-deb -c "$package")
 for file in usr/bin/ozone_series usr/bin/ozone_sites usr/bin/ozone-plot-series \
             usr/share/man/man1/ozone_series.1.gz usr/share/man/man1/ozone_sites.1.gz \
-            usr/share/doc/ozone-series/README.md; do
+            usr/share/doc/ozone-series/README.md usr/share/doc/ozone-series/LICENSE usr/share/doc/ozone-series/copyright; do
   grep -q " \./$file\$" <<< "$contents" || { echo "the package lacks $file"; echo "$contents"; exit 1; }
 done
 [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || { echo "the package is not version $version"; exit 1; }
-dpkg-deb -f "$package" Suggests | grep -q gnuplot || { echo "gnuplot is not suggested"; exit 1; }
+dpkg-deb -f "$package" Suggests | grep -q python3-matplotlib || { echo "matplotlib is not suggested"; exit 1; }
+dpkg-deb -f "$package" Description | grep -q "License: Apache-2.0" || { echo "the description names no licence"; exit 1; }
 
 root="$work/root"
 dpkg-deb -x "$package" "$root"
+grep -q "^License: Apache-2.0" "$root/usr/share/doc/ozone-series/copyright" || { echo "the copyright file names no licence"; exit 1; }
+# Every picture the README links is there beside it.
+for picture in $(grep -o '(doc/[^)]*\.png)' "$root/usr/share/doc/ozone-series/README.md" | tr -d '()'); do
+  [ -s "$root/usr/share/doc/ozone-series/$picture" ] || { echo "the README links $picture, which is not installed"; exit 1; }
+done
 for program in ozone_series ozone_sites; do
   shown=$("$root/usr/bin/$program" --version)
   [ "$shown" = "$program $version" ] || { echo "$program --version says: $shown"; exit 1; }

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# plot-series draws a PNG of the expected size from a small series with a site record.
+# plot-series draws PNGs of the expected size that are not blank: a series of a few
+# days with a site record, a long series named by its file, and a NetCDF station whose
+# name holds characters a plotting language treats specially.
 set -euo pipefail
 script=$1
-command -v gnuplot > /dev/null || { echo "gnuplot is not installed"; exit 77; }
+sites_program=$2
+examples=$3
+python=/usr/bin/python3
+"$python" -c "import matplotlib" 2> /dev/null || { echo "python3-matplotlib is not installed"; exit 77; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+
+"$script" --help | grep -q "Usage: plot-series SERIES.txt"
 
 printf ' 52.10  5.18\r\n' > "$dir/latit_longit.txt"
 {
@@ -15,12 +22,38 @@ printf ' 52.10  5.18\r\n' > "$dir/latit_longit.txt"
   printf ' 2004 12  4 339    299.6     299          1\r\n'
   printf ' 2005  1  1   1    314.0     314          1\r\n'
 } > "$dir/timeseries.txt"
+"$script" "$dir/timeseries.txt" "$dir/short.png"
 
-"$script" "$dir/timeseries.txt" "$dir/plot.png"
-[ -s "$dir/plot.png" ] || { echo "no PNG written"; exit 1; }
-# PNG signature, then the IHDR chunk: width and height as 32-bit big-endian numbers.
-header=$(od -An -tx1 -N24 "$dir/plot.png" | tr -d ' \n')
-[ "${header:0:16}" = "89504e470d0a1a0a" ] || { echo "not a PNG: $header"; exit 1; }
-width=$((16#${header:32:8}))
-height=$((16#${header:40:8}))
-[ "$width" = 1000 ] && [ "$height" = 450 ] || { echo "size ${width}x${height}, expected 1000x450"; exit 1; }
+# Twenty years of days, with a month of missing markers.
+mkdir -p "$dir/series"
+"$python" - "$dir/series/De Bilt.txt" <<'PYTHON'
+import datetime, math, sys
+with open(sys.argv[1], "w", newline="") as out:
+    for i in range(9):
+        out.write(f" header line {i + 1}\r\n")
+    day = datetime.date(1980, 1, 1)
+    while day.year < 2000:
+        value = 320 + 40 * math.sin(day.toordinal() / 58.1) if not (day.year == 1990 and day.month == 6) else -99.9
+        source = 1 if day.year >= 1990 else 0
+        out.write(f" {day.year:4d} {day.month:2d} {day.day:2d} {day.timetuple().tm_yday:3d}    {value:5.1f}     {int(value):3d}          {source}\r\n")
+        day += datetime.timedelta(days=1)
+PYTHON
+"$script" "$dir/series/De Bilt.txt" "$dir/long.png"
+
+if ! "$sites_program" --help | grep -q -- "--netcdf is not available" && "$python" -c "import netCDF4" 2> /dev/null; then
+  printf 'name,lat,lon\n"O'"'"'Brien ""$x^2$"" 50%% {a}",52.10,5.18\n' > "$dir/sites.csv"
+  "$sites_program" -q -C "$examples" "$dir/sites.csv" --netcdf "$dir/sites.nc"
+  "$script" "$dir/sites.nc" "O'Brien \"\$x^2\$\" 50% {a}" "$dir/station.png"
+fi
+
+for png in "$dir"/*.png; do
+  "$python" - "$png" <<'PYTHON'
+import sys
+import matplotlib.image
+image = matplotlib.image.imread(sys.argv[1])
+assert image.shape[:2] == (450, 1000), (sys.argv[1], image.shape)
+colours = {tuple(pixel) for row in image[::5, ::5] for pixel in row}
+assert len(colours) > 20, (sys.argv[1], "blank", len(colours))
+PYTHON
+done
+echo "plot-series drew $(ls "$dir"/*.png | wc -l) pictures"
