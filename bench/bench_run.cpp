@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Times whole runs of the program against `wc -l` over the same grid files, with a
 // warm page cache, and reports the program's peak resident memory.
 #include <fcntl.h>

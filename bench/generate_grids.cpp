@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes a realistic set of the three grid files: the full 1950-2009 set for
 // benchmarks, or the small set bundled as the example.
 #include <cmath>

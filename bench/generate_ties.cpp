@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes a model grid file whose days put exact halves into a series: at the site
 // 52.5N 5.5E, the middle of its cell, each day's estimate is v + 0.25 or v + 0.75,
 // v from 100 to 996, the values whose printed digits x87 arithmetic would change.

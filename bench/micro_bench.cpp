@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Micro-benchmarks: the grid record reader (general and fast) and the fixed-point writer.
 #include <benchmark/benchmark.h>
 

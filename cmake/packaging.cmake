@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation layout and the Debian package made by `cpack -G DEB`.
 
 # Manual pages are installed gzipped, as Debian wants them; `man` reads them so too.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Runs both programs on the bundled example data in RUN_DIR and shows what they wrote.
 file(MAKE_DIRECTORY ${RUN_DIR})
 foreach(name kavrin4_new.txt niwa_new.txt omi_new.txt)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What counts as data among ozone values. The grid files mark a point without data
 // by a value below 100, and three rules read that mark, each with its own boundary.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The nearest grid point by exhaustive scan.
 #include "grid/grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fixed ozone grid: 50 rows from 80N south to 31N, 61 columns from 25W east to 35E.
 #pragma once
 

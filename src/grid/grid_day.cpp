@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading grid days record by record through the record layer.
 #include "grid/grid_day.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One day of a grid file: its date and its 50 x 61 values, as read and as reals.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many bytes at a time: each byte of a record must fall in the range its column
 // allows, or be a blank. The ranges come from one table per column.
 #include "grid/grid_record_scan.h"

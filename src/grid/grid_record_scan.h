@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The common case of a grid record, recognised and taken apart without the general parser.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bilinear interpolation between the four corners around the site.
 #include "grid/site_estimator.h"
 

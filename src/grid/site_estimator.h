@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site estimate of one grid day: bilinear interpolation, or the nearest point.
 #pragma once
 

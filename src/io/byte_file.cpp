@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing all bytes or failing with the file's name.
 #include "io/byte_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An output written as bytes through a descriptor it does not own: the CSV output and
 // the NetCDF file's image.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Console output, framed for a terminal or for a file or pipe. Console messages are
 // not data: a closed or full standard output does not end the run, so the results
 // of the writes are not looked at.

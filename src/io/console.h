@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Console lines on standard output, each text alone on its line, and reports on
 // standard error.
 #pragma once

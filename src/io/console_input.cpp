@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the console in chunks, waiting for input that is not there yet, and giving
 // back what a regular file holds beyond the lines consumed.
 #include "io/console_input.h"

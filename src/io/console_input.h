@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console read as a stream of line contents, a byte at a time, so that a line
 // of any length is read in memory bounded by the longest value the caller keeps.
 #pragma once

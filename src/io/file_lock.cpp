@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // flock and record locks, neither waiting for the other holder.
 #include "io/file_lock.h"
 

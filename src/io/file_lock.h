@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Exclusive locks on an output file, in both styles other programs use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Lines are found with memchr over one fixed buffer refilled by large reads.
 #include "io/line_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Buffered reading of text lines from a file descriptor, LF or CR LF terminated.
 #pragma once
 

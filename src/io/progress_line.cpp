@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rewriting one terminal line in place.
 #include "io/progress_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The progress line on standard error: one line rewritten in place, on a terminal only.
 #pragma once
 

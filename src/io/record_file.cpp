@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records and text lines through the files and the console.
 #include "io/record_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fixed-column records and plain text lines, written and read through the program's
 // files and the console.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Resolving a path through the file system.
 #include "io/resolved_path.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Paths as the file system resolves them, for records that outlive the run's folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Blocking and restoring the termination signals of the calling thread.
 #include "io/signal_block.h"
 

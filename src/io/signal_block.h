@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Termination signals held back while a file is being changed, so that a run they
 // end leaves every output at a line boundary.
 #pragma once

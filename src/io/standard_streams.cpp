@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reopening closed standard streams and ignoring the signals of failed writes.
 #include "io/standard_streams.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard streams that a program can rely on whatever its parent left open.
 #pragma once
 

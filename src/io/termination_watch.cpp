@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Waiting for termination signals on a thread of their own.
 #include "io/termination_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Catchable termination signals end the run as a failure: the run cleans up, then
 // the process ends as the signal would have ended it.
 #pragma once

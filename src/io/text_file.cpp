@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening, reading, writing and cutting the program's files.
 #include "io/text_file.h"
 

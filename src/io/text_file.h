@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's files: input read line by line, output written line by line and
 // cut to this run's lines when closed. Failures to open show at first use.
 #pragma once

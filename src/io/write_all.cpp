@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The write loop, retried after signals and partial writes.
 #include "io/write_all.h"
 

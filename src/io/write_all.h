@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing every byte to a descriptor, whatever the system takes at a time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console dialog of a run.
 #include "run/dialog.h"
 

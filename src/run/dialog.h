@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console dialog: banner, prompt, the site as typed, and the site record.
 #pragma once
 

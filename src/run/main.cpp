@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's entry: opens the files, holds the dialog, runs the phases, ends the run.
 #include <unistd.h>
 

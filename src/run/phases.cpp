@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run phases, in their fixed order.
 #include "run/phases.h"
 

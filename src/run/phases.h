@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run's work between the wait line and the end line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening and closing the five files of a run.
 #include "run/run_files.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The five files of a run, opened in their fixed order and closed together.
 #pragma once
 

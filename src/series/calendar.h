@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Dates: day of year, day index since 1950-01-01, month lengths; inline, since
 // every day of every site passes through them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The warning for a grid day that cannot be placed.
 #include "series/day_placement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a grid day goes: a valid month, a slot in the day tables for the model and
 // the first satellite, and for the second satellite a place in the dated outputs;
 // a day that cannot be placed is skipped with a warning.

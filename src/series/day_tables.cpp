@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loading a grid file into a source's day tables.
 #include "series/day_tables.h"
 

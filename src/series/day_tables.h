@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The day tables of the model and the first satellite source, filled by loading.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three grid files: their fixed names, what each is used for, and what the run
 // is doing while it reads each, as diagnostics say.
 #pragma once

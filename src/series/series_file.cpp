@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing the series: the merge rule and the appended satellite days.
 #include "series/series_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The series file: header, merged days 1950-2004, then the second satellite's days.
 #pragma once
 

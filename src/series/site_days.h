@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site's values of each grid day of a file that can be placed in the series.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The entry of the many-sites command.
 #include <string>
 #include <vector>

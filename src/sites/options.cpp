@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parsing the many-sites command line.
 #include "sites/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The phases of a many-sites run: list, grid files, outputs, series, commit.
 #include "sites/sites_run.h"
 

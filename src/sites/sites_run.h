@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The many-sites command: the site list, one pass over the grid files, every output.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decimal conversion by one arithmetic recipe: scaled powers of ten in double precision.
 #include "text/decimal.h"
 

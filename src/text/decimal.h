@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Exact decimal conversion of single-precision values: digits for output, values for input.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Diagnostics of the failures that end the run, built in one place.
 #include "text/failure.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a failure ends the run: an exit status and the diagnostic that explains it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Integer and fixed-point output fields, with asterisks for values too wide.
 #include "text/field_format.h"
 

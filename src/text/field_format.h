@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Formatting of integer (Iw) and fixed-point (Fw.d) output fields.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Integer and fixed-point input fields: blanks ignored, signs and zeros in front,
 // implied decimals, exponents, and the words INF and NAN.
 #include "text/field_parse.h"

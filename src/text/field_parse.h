@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading of integer (Iw) and fixed-point (Fw.d) input fields.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Free-form input: separators, null values, repeat counts and the slash.
 #include "text/free_form.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Free-form (list-directed) input of real values, as typed on the console.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Record layouts in the Iw / Fw.d / nX / n(items) notation, as constant item lists.
 #pragma once
 

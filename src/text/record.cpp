@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fixed-column records by their layouts: formatting and parsing.
 #include "text/record.h"
 

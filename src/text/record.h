@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fixed-column records: a line's text from its fields, and its fields from its text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A slow, exact reference for fixed-point output: integer arithmetic on the float's
 // exact binary value.
 #pragma once

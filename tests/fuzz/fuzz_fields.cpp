@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes the integer and fixed-point field readers with arbitrary field text.
 #include <cmath>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes fixed-point output over arbitrary float bit patterns, decimals and widths:
 // away from halfway points the digits are the exactly rounded ones, and the field
 // is asterisks exactly when the rounded text is too wide.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes free-form console input: any bytes end in two values or a specified status.
 #include <array>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes grid-day reading: arbitrary bytes as a grid file, read by the fast reader
 // and by the general record reader, which must agree on every day and every failure.
 #include <cstdlib>

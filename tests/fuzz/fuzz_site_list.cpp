@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzzes the site list reader: any bytes give sites, or status 4 or 8 with a
 // diagnostic that names the line and the column.
 #include <cstdint>

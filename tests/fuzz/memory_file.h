@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fuzz input as an open file: an anonymous in-memory file holding the bytes.
 #pragma once
 

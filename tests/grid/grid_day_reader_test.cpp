@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fast grid-day reader against the general record reader, over random records.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading grid days: framing, dates, short lines, dropped days and bad characters.
 #include "grid/grid_day.h"
 

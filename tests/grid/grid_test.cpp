@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The nearest grid point and the interpolation cell of a site.
 #include "grid/grid.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site estimate: interpolation, the corner threshold and the nearest-point fallback.
 #include "grid/site_estimator.h"
 

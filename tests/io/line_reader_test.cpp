@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line framing: LF or CR LF, a last line without terminator, empty and long lines.
 #include "io/line_reader.h"
 

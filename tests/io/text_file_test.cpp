@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Output files: written over the old content, cut at close, failures caught when they happen.
 #include "io/text_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Failing files and bad input, end to end: the exit status, the diagnostic naming
 // the file, and the exact state of every file afterwards.
 #include <fcntl.h>

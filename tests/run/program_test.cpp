@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program end to end: dialog, site record, console framing and failure statuses.
 #include <gtest/gtest.h>
 

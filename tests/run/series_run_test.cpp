@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole runs over small grid files: the series file, byte for byte where it matters.
 #include <gtest/gtest.h>
 

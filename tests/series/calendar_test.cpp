@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Day of year, day index and month lengths.
 #include "series/calendar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The merge rule of one series day, and the written series record.
 #include <gtest/gtest.h>
 

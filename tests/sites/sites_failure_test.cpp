@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The many-sites command when something is wrong: usage, bad lists and grid files,
 // outputs that cannot be written, signals. A failed run leaves every earlier output
 // as it was and no temporary file behind.

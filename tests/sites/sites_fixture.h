@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Grid files with every kind of day the many-sites command must treat as the series
 // program does, and a list of sites that reach every branch of the estimate.
 #pragma once

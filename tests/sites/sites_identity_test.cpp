@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every output of the many-sites command against the series program, site by site,
 // over grid files with damaged, out-of-order and repeated days.
 #include <gtest/gtest.h>

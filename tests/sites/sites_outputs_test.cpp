@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What becomes of ozone_sites' outputs: never an input or another output, links
 // followed, streams written straight through, permission bits kept, all outputs or
 // none, and nothing left behind by a signal or a second run.

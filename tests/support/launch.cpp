@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Starting a program as a child process: standard streams, limits and folder set in
 // the child, then the program executed.
 #include "support/launch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one way tests start a program: run it to its end with its output captured, or
 // start it and hold it (write its standard input, wait for a console line, signal it).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fresh temporary folder per test, removed afterwards, with small file helpers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Exact decimal conversion: the recipe's digits, halfway cases and values read.
 #include "text/decimal.h"
 

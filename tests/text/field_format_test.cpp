@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Integer and fixed-point output fields, asterisks included.
 #include "text/field_format.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Integer and fixed-point input fields: accepted forms, values and errors.
 #include "text/field_parse.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Free-form input of the site: separators, null values, repeats, slash and failures.
 #include "text/free_form.h"
 

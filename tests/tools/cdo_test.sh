@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Debian's CDO opens the NetCDF output of ozone_sites without a warning, and its
 # monthly means of one station are those of that station's text series.
 set -euo pipefail

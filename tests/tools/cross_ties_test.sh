@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The programs of a cross build give, byte for byte, the files of the native build on
 # data full of exact halves: every v + 0.25 and v + 0.75 in the series, and a site
 # record at 52.125, 5.125.

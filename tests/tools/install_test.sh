@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # cmake --install puts the programs in bin/, their manual pages in share/man/man1/
 # and, when it was built, the NetCDF module where the installed ozone_sites finds it.
 set -euo pipefail

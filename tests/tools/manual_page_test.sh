@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A manual page renders without a single warning and has the usual sections.
 set -euo pipefail
 page=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # `cpack -G DEB` makes a package that holds both programs, their gzipped manual
 # pages, the plot script and the README; unpacked, the programs run and the pages
 # render without a warning.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # plot-series draws PNGs of the expected size that are not blank: a series of a few
 # days with a site record, a long series named by its file, and a NetCDF station whose
 # name holds characters a plotting language treats specially.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Debian's own xarray and pandas read the outputs of ozone_sites as they are: time as
 # datetime64, missing values as NaN; udunits-2 parses the ozone unit.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Work on items spread over threads, with the results handed back in item order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One site's series, built from the grid days read once for all sites.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small RFC 4180 reader that remembers where every field comes from.
 #include "sites/list/csv_rows.h"
 

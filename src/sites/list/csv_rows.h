@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Rows of a CSV text (RFC 4180 quoting), each field with the place it comes from,
 // and the text's lines, so that any byte of it can be shown in a diagnostic.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The status of a site list that cannot be used, and what the run is doing then.
 #pragma once
 

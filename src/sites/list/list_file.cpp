@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the site list's bytes.
 #include "sites/list/list_file.h"
 

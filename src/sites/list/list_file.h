@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site list read whole from its file, or from standard input for "-".
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading and checking the site list.
 #include "sites/list/site_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The list of sites: a CSV file with the columns name, lat and lon.
 #pragma once
 

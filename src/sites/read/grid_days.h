@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The days of the three grid files at the points the sites need, in file order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two readers over one open file, the second one's work kept only when it joins up.
 #include "sites/read/grid_file_reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A grid file read for all sites: a large one in two halves at the same time, as if
 // read in one pass.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opening the grid files, and reading them on three threads with a progress line.
 #include "sites/read/grid_inputs.h"
 

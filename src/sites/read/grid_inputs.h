@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three grid files of a many-sites run: opened once before any work, then read
 // at the same time, each on a thread of its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a grid file once for all sites.
 #include "sites/read/point_days.h"
 

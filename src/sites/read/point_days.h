@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The days of one grid file, kept at just the grid points the sites need.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Numbering the grid points of all sites.
 #include "sites/read/site_points.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The union of the grid points that a list of sites reads, numbered densely.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CSV lines of each site's series, made on the workers and written in list order.
 #include "sites/write/csv_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // --csv: the long-form CSV of all sites, name,date,o3_inter,o3_grid,source.
 #pragma once
 

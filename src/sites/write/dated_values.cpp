@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Placing series rows on the calendar.
 #include "sites/write/dated_values.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A site's series by calendar date, for the outputs that hold one value per date.
 #pragma once
 

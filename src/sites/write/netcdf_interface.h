@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The NetCDF output as the command sees it. The NetCDF module implements it and is
 // loaded only when --netcdf is given, so that no other run pays for loading the
 // NetCDF library and all it links.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The NetCDF module lies beside the program in the build tree and in its own folder
 // under the library folder once installed.
 #include "sites/write/netcdf_loader.h"

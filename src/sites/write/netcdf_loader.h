@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Loading the NetCDF module on first use.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The NetCDF module: the NetCDF C library defines the file in memory, and the data
 // chunks, compressed on the worker threads, go in through HDF5's direct chunk write
 // into HDF5's in-memory file, whose buffer is taken over at the end. The chunks carry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Each station's values placed on the time axis and compressed on the workers, and
 // written into the file in list order.
 #include "sites/write/netcdf_output.h"

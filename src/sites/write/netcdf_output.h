@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // --netcdf: all sites in one NetCDF-4 file, written through the loaded NetCDF module.
 #pragma once
 

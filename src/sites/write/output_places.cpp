@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Following links and finding the folder a file is, or would be, in.
 #include "sites/write/output_places.h"
 

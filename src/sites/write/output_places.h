@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where an output lands as a file, so that an output that would replace an input or
 // another output is found before any work: places are compared by device and inode
 // of the file, or of the nearest existing folder and the path below it, never as

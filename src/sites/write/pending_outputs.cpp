@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Temporary names, the commit by rename with its undo, and the clean-up.
 #include "sites/write/pending_outputs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Outputs written under temporary names beside their final ones, put in place all
 // together when the run has succeeded, and removed when it fails or is stopped.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One output format of the many-sites command. The run reserves every output before
 // any work, begins them once the grid files are read, gives each site's series rows
 // to every output on a worker thread, delivers each site's piece in list order on

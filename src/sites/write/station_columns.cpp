@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Naming and typing the list's other columns.
 #include "sites/write/station_columns.h"
 

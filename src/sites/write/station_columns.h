@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site list's other columns as NetCDF variables over station.
 #pragma once
 

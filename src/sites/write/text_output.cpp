@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing each site's series file in the temporary folder.
 #include "sites/write/text_output.h"
 

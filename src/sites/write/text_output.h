@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // --text: one series file per site, byte for byte what the series program writes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Results come back in item order whatever the threads, and a failure stops all.
 #include "sites/build/ordered_work.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The site list: columns, quoting, coordinates as the dialog reads them, and every
 // fault that must stop the run before anything is written.
 #include "sites/list/site_list.h"

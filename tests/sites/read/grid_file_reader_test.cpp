@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A file read in two halves gives exactly what one pass gives: days, warnings and
 // failures, whether or not the halves join up.
 #include "sites/read/grid_file_reader.h"

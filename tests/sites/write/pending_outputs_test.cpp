@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pending outputs alone: names the file system takes for one file, and a commit
 // that puts every earlier output back when a rename fails.
 #include "sites/write/pending_outputs.h"
