@@ -17,13 +17,22 @@ namespace {
 constexpr std::size_t output_buffer_size = 64 * 1024;
 constexpr mode_t new_file_mode = 0666;
 
-// Opens with O_CREAT. Returns the descriptor, or -1 with `failure` set: thrown at
-// once when the file does not exist and cannot be created, kept for the first use
-// otherwise (a directory, a symbolic link loop, a file that cannot be opened).
-int open_or_create(const std::string& path, const std::string& name, int flags, std::optional<RunFailure>& failure, const char* action) {
+// Opens, creating the file when missing (`created` says so). Returns the descriptor,
+// or -1 with `failure` set: thrown at once when the file does not exist and cannot be
+// created, kept for the first use otherwise (a directory, a symbolic link loop, a
+// file that cannot be opened).
+int open_or_create(const std::string& path, const std::string& name, int flags, std::optional<RunFailure>& failure, const char* action,
+                   bool& created) {
     for (;;) {
-        const int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
+        int fd = ::open(path.c_str(), flags | O_CLOEXEC);
         if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
+        const bool missing = errno == ENOENT;
+        fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
+        if (fd >= 0) {
+            created = missing;
+            return fd;
+        }
         if (errno == EINTR) continue;
         const int error = errno;
         struct stat info;
@@ -53,7 +62,7 @@ std::optional<FileIdentity> identity_of(int fd) {
 }  // namespace
 
 InputFile::InputFile(std::string name, std::string activity) : name_(std::move(name)), activity_(std::move(activity)) {
-    fd_ = open_or_create(name_, name_, O_RDONLY, open_failure_, "read");
+    fd_ = open_or_create(name_, name_, O_RDONLY, open_failure_, "read", created_);
     owns_fd_ = fd_ >= 0;
     if (fd_ >= 0) reader_.emplace(fd_, kept_line_length);
 }
@@ -93,7 +102,8 @@ void InputFile::fail_to_read() const { throw file_failure(name_, "read", reader_
 TextPosition InputFile::position(std::string_view line) const { return {name_, reader_ ? reader_->line_number() : 0, line, activity_}; }
 
 OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
-    fd_ = open_or_create(name_, name_, O_WRONLY, open_failure_, "write");
+    bool created = false;
+    fd_ = open_or_create(name_, name_, O_WRONLY, open_failure_, "write", created);
     regular_ = is_regular_file(fd_);
 }
 

@@ -51,6 +51,8 @@ public:
 
     const std::string& name() const { return name_; }
     std::optional<FileIdentity> identity() const;
+    // Whether opening it created it, empty.
+    bool created() const { return created_; }
     // Where the line last returned stands, for diagnostics.
     TextPosition position(std::string_view line) const;
 
@@ -61,6 +63,7 @@ private:
     std::string activity_;
     int fd_ = -1;
     bool owns_fd_ = false;
+    bool created_ = false;
     std::optional<RunFailure> open_failure_;
     std::optional<LineReader> reader_;
 };

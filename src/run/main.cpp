@@ -21,6 +21,7 @@ int run() {
     std::optional<RunFiles> files;
     try {
         files.emplace();
+        files->report_created_grid_files(console);
         ConsoleInput console_input(STDIN_FILENO, "standard input", "reading the site's latitude and longitude");
         const Site site = hold_dialog(console, console_input, files->site_record);
         run_phases(site, *files, console);

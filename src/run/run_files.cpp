@@ -35,6 +35,13 @@ RunFiles::RunFiles()
     }
 }
 
+void RunFiles::report_created_grid_files(Console& console) const {
+    for (const InputFile* grid : {&model, &first_satellite, &second_satellite}) {
+        if (!grid->created()) continue;
+        console.report(program_name() + ": warning: " + grid->name() + " was missing and is created empty; the series holds no data from it\n");
+    }
+}
+
 void RunFiles::close() {
     site_record.close();
     series.close();

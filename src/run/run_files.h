@@ -2,6 +2,7 @@
 // The five files of a run, opened in their fixed order and closed together.
 #pragma once
 
+#include "io/console.h"
 #include "io/text_file.h"
 
 namespace ozone {
@@ -15,6 +16,10 @@ inline constexpr const char* series = "timeseries.txt";
 // output files. A file that cannot be created throws from the constructor.
 struct RunFiles {
     RunFiles();
+
+    // A warning through `console` for each grid file that was missing and is now
+    // created empty: the series holds no data from it.
+    void report_created_grid_files(Console& console) const;
 
     // Flushes and cuts both output files; throws on a write failure.
     void close();

@@ -28,7 +28,11 @@ TEST(Program, RunInAnEmptyFolder) {
     const auto result = run_program(dir.path(), "52.10,   5.18\n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, banner_and_prompt + wait_line + end_line);
-    EXPECT_EQ(result.err, "");
+    // The files and the status are the program's rule; the warnings tell what it means.
+    EXPECT_EQ(result.err,
+              "ozone_series: warning: kavrin4_new.txt was missing and is created empty; the series holds no data from it\n"
+              "ozone_series: warning: niwa_new.txt was missing and is created empty; the series holds no data from it\n"
+              "ozone_series: warning: omi_new.txt was missing and is created empty; the series holds no data from it\n");
     EXPECT_EQ(dir.read("latit_longit.txt"), " 52.10  5.18\r\n");
     for (const char* grid : {"kavrin4_new.txt", "niwa_new.txt", "omi_new.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(dir / grid)) << grid;
@@ -154,6 +158,8 @@ TEST(Program, Arguments) {
 // typed site follows the prompt on its line.
 TEST(Program, OnATerminal) {
     TempDir dir;
+    // Grid files present, though empty: no warning shares the screen.
+    dir.fill({{"kavrin4_new.txt", ""}, {"niwa_new.txt", ""}, {"omi_new.txt", ""}});
     const auto result = testing::run_program_on_terminal(dir.path(), "52.1 5.18\n");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
