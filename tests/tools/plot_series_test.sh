@@ -12,7 +12,8 @@ python=/usr/bin/python3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-"$script" --help | grep -q "Usage: plot-series SERIES.txt"
+help=$("$script" --help)
+grep -q "Usage: plot-series SERIES.txt" <<< "$help" || { echo "--help says: $help"; exit 1; }
 
 printf ' 52.10  5.18\r\n' > "$dir/latit_longit.txt"
 {
