@@ -12,9 +12,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$program" --quiet -C "$examples" "$examples/sites.csv" --netcdf "$work/sites.nc" --csv "$work/sites.csv"
-printf 'name,station_id,Country,lat,lon,altitude,2nd id,source\nDe Bilt,6260,NL,52.10,5.18,1.9,a,x\nUccle,06447,BE,50.80,4.35,,7,y\n' > "$work/meta.csv"
+printf 'name,station_id,Country,lat,lon,altitude,2nd id,source\nDe Bilt,6260,NL,52.10,5.18,1.9,a,x\nUccle,06447,BE,50.80,4.35,,7,y\nIzana,60,ES,28.31,-16.5,2373,b,z\n' > "$work/meta.csv"
 "$program" --quiet -C "$examples" "$work/meta.csv" --netcdf "$work/meta.nc" 2> "$work/meta.err"
 grep -q "the list's column 'source' is stored as the NetCDF variable 'source_2'" "$work/meta.err"
+grep -q "line 4: 'Izana' (28.31, -16.5) lies outside the grid" "$work/meta.err"
 "$python" - "$work/sites.nc" "$work/sites.csv" "$work/meta.nc" <<'PYTHON'
 import sys
 import numpy as np
@@ -65,11 +66,12 @@ assert by_name.o3_inter.sel(station_name="De Bilt").equals(by_name.o3_inter.isel
 
 # The list's other columns, with their types.
 meta = xr.open_dataset(sys.argv[3])
-assert meta.station_id.dtype == np.float64 and list(meta.station_id.values) == [6260.0, 6447.0], meta.station_id
-assert np.isnan(meta.altitude.values).tolist() == [False, True] and float(meta.altitude[0]) == 1.9, meta.altitude
-assert [str(v) for v in meta.Country.values] == ["NL", "BE"], meta.Country
+assert meta.station_id.dtype == np.float64 and list(meta.station_id.values) == [6260.0, 6447.0, 60.0], meta.station_id
+assert np.isnan(meta.altitude.values).tolist() == [False, True, False] and float(meta.altitude[0]) == 1.9, meta.altitude
+assert [str(v) for v in meta.Country.values] == ["NL", "BE", "ES"], meta.Country
+assert list(meta.outside_grid.values) == [0, 0, 1], meta.outside_grid
 assert meta.Country.attrs["long_name"] == "Country" and meta.column_2nd_id.attrs["long_name"] == "2nd id", meta.variables
-assert [str(v) for v in meta.column_2nd_id.values] == ["a", "7"], meta.column_2nd_id
+assert [str(v) for v in meta.column_2nd_id.values] == ["a", "7", "b"], meta.column_2nd_id
 assert meta.source_2.attrs["long_name"] == "source", meta.variables
 PYTHON
 
