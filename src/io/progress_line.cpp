@@ -17,6 +17,7 @@ ProgressLine::ProgressLine(bool wanted) : enabled_(wanted && ::isatty(STDERR_FIL
 
 void ProgressLine::show(const std::string& text, bool now) {
     if (!enabled_) return;
+    std::lock_guard lock(mutex_);
     const auto time = std::chrono::steady_clock::now();
     if (!now && shown_ && time - last_ < std::chrono::milliseconds(100)) return;
     last_ = time;
@@ -26,6 +27,7 @@ void ProgressLine::show(const std::string& text, bool now) {
 }
 
 void ProgressLine::clear() {
+    std::lock_guard lock(mutex_);
     if (!shown_) return;
     shown_ = false;
     write_error("\r\x1b[K");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 #include <string>
 
 namespace ozone {
@@ -18,6 +19,7 @@ public:
     void clear();
 
 private:
+    std::mutex mutex_;  // the signal's thread clears the line while the run shows it
     bool enabled_;
     bool shown_ = false;
     std::chrono::steady_clock::time_point last_{};
