@@ -42,9 +42,10 @@ std::string read_list_text(const std::string& path, const std::string& name) {
     }
 }
 
-}  // namespace
-
+// The name diagnostics give the list at `path`.
 std::string list_name(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+}  // namespace
 
 std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules, std::vector<ListColumn>* other_columns) {
     const std::string name = list_name(path);

@@ -9,9 +9,6 @@
 
 namespace ozone {
 
-// The name diagnostics give the list at `path`.
-std::string list_name(const std::string& path);
-
 // Reads and checks the list; throws RunFailure as read_site_list does, and status 12
 // (8 for a directory) when it cannot be read.
 std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules, std::vector<ListColumn>* other_columns = nullptr);

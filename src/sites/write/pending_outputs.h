@@ -56,8 +56,6 @@ public:
     // from any thread, and nothing is created afterwards. Returns whether the outputs
     // were committed before, so that a message can say what became of them.
     bool discard() noexcept;
-    // Whether discard() has run; a failure seen after it is the discarding's echo.
-    bool discarded() const { return discarded_.load(); }
 
 private:
     struct Folder {
