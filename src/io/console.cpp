@@ -4,13 +4,12 @@
 // of the writes are not looked at.
 #include "io/console.h"
 
-#include <unistd.h>
-
+#include "io/system.h"
 #include "io/write_all.h"
 
 namespace ozone {
 
-Console::Console(int out_fd, int err_fd) : fd_(out_fd), err_fd_(err_fd), is_terminal_(::isatty(out_fd) == 1) {}
+Console::Console(int out_fd, int err_fd) : fd_(out_fd), err_fd_(err_fd), is_terminal_(sys::isatty(out_fd)) {}
 
 void Console::show_line(std::string_view text) {
     end_pending_line();

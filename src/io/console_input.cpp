@@ -3,12 +3,12 @@
 // back what a regular file holds beyond the lines consumed.
 #include "io/console_input.h"
 
-#include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "io/system.h"
 
 namespace ozone {
 namespace {
@@ -28,7 +28,7 @@ bool ConsoleInput::fill() {
     if (at_end_) return false;
     begin_ = end_ = 0;
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        const ssize_t got = sys::read(fd_, buffer_.data(), buffer_.size());
         if (got > 0) {
             end_ = static_cast<std::size_t>(got);
             return true;
@@ -37,11 +37,10 @@ bool ConsoleInput::fill() {
             at_end_ = true;
             return false;
         }
-        if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // Left non-blocking by the parent: wait for input rather than fail.
             struct pollfd wanted = {fd_, POLLIN, 0};
-            ::poll(&wanted, 1, -1);
+            sys::poll(&wanted, 1);
             continue;
         }
         // Whatever stands as standard input (a directory, say), it could not be read.
@@ -99,23 +98,23 @@ void ConsoleInput::finish_line() {
     content_ended_ = true;
 }
 
-void ConsoleInput::fail(std::int64_t column, FieldError error) {
+RunFailure ConsoleInput::failure_at(std::int64_t column, FieldError error) {
     // Show the line up to some way past the fault, as far as it can be read at once.
     while (column_ < column + static_cast<std::int64_t>(shown_context) && peek() >= 0) advance();
     const TextPosition where{name_, line_number_, shown_, activity_, shown_first_column_};
-    throw field_failure(where, column, error);
+    return field_failure(where, column, error);
 }
 
 RunFailure ConsoleInput::ended() const { return input_ended({name_, line_number_, "", activity_}); }
 
 void ConsoleInput::give_back_unread() {
     struct stat info;
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (sys::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
     // The line the reading stopped in counts as consumed; reading it to its end
     // cannot wait on a regular file.
     if (line_number_ > 0 && !line_ended_) finish_line();
     if (begin_ == end_) return;
-    ::lseek(fd_, -static_cast<off_t>(end_ - begin_), SEEK_CUR);
+    sys::lseek(fd_, -static_cast<off_t>(end_ - begin_), SEEK_CUR);
     begin_ = end_;
 }
 

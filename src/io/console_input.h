@@ -7,32 +7,25 @@
 #include <string>
 
 #include "text/failure.h"
+#include "text/line_bytes.h"
 
 namespace ozone {
 
-class ConsoleInput {
+class ConsoleInput final : public LineBytes {
 public:
     // Reads `fd` (not owned); `name` and `activity` go into diagnostics.
     ConsoleInput(int fd, std::string name, std::string activity);
-    ~ConsoleInput();
+    ~ConsoleInput() override;
     ConsoleInput(const ConsoleInput&) = delete;
     ConsoleInput& operator=(const ConsoleInput&) = delete;
 
-    // Starts the next line; false when the input has no byte left.
-    bool start_line();
-    // The next byte of the line's content (which ends at its first CR or LF), or -1
-    // at the end of the content.
-    int peek();
-    void advance();
-    // 1-based column of the byte peek() shows.
-    std::int64_t column() const { return column_; }
-    // Passes over the rest of the line and its line end.
-    void finish_line();
-
-    // The failure for `error` at `column` of the current line, which is shown around it.
-    [[noreturn]] void fail(std::int64_t column, FieldError error);
-    // The failure for input that ended early.
-    RunFailure ended() const;
+    bool start_line() override;
+    int peek() override;
+    void advance() override;
+    std::int64_t column() const override { return column_; }
+    void finish_line() override;
+    RunFailure failure_at(std::int64_t column, FieldError error) override;
+    RunFailure ended() const override;
 
     // A regular file given as standard input is left just after the last line read
     // (the one the reading stopped in included), so that the next program reading it

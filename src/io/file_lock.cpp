@@ -2,12 +2,12 @@
 // flock and record locks, neither waiting for the other holder.
 #include "io/file_lock.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 
 #include <cerrno>
 #include <string>
 
+#include "io/system.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -23,17 +23,8 @@ bool held_elsewhere(int error) { return error == EWOULDBLOCK || error == EAGAIN 
 }  // namespace
 
 void lock_for_writing(int fd, std::string_view file_name) {
-    int status = 0;
-    while ((status = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (status != 0 && held_elsewhere(errno)) fail_locked(file_name, "flock");
-
-    struct flock whole_file {};
-    whole_file.l_type = F_WRLCK;
-    whole_file.l_whence = SEEK_SET;
-    while ((status = ::fcntl(fd, F_OFD_SETLK, &whole_file)) != 0 && errno == EINTR) {
-    }
-    if (status != 0 && held_elsewhere(errno)) fail_locked(file_name, "a record lock, fcntl or lockf");
+    if (sys::flock(fd, LOCK_EX | LOCK_NB) != 0 && held_elsewhere(errno)) fail_locked(file_name, "flock");
+    if (sys::lock_records(fd, F_WRLCK) != 0 && held_elsewhere(errno)) fail_locked(file_name, "a record lock, fcntl or lockf");
 }
 
 }  // namespace ozone

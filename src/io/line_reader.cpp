@@ -2,11 +2,11 @@
 // Lines are found with memchr over one fixed buffer refilled by large reads.
 #include "io/line_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "io/system.h"
 
 namespace ozone {
 namespace {
@@ -32,7 +32,7 @@ bool LineReader::fill() {
     }
     while (end_ < capacity_) {
         char* into = buffer_.get() + end_;
-        const ssize_t got = offset_ >= 0 ? ::pread(fd_, into, capacity_ - end_, offset_) : ::read(fd_, into, capacity_ - end_);
+        const ssize_t got = offset_ >= 0 ? sys::pread(fd_, into, capacity_ - end_, offset_) : sys::read(fd_, into, capacity_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             bytes_read_ += static_cast<std::uint64_t>(got);
@@ -40,15 +40,9 @@ bool LineReader::fill() {
             if (progress_ != nullptr) progress_->fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
             return true;
         }
-        if (got == 0) {
-            at_end_ = true;
-            return false;
-        }
-        if (errno != EINTR) {
-            error_number_ = errno;
-            at_end_ = true;
-            return false;
-        }
+        if (got < 0) error_number_ = errno;
+        at_end_ = true;
+        return false;
     }
     return true;
 }

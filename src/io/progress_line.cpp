@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "io/system.h"
 #include "io/write_all.h"
 
 namespace ozone {
@@ -13,7 +14,7 @@ void write_error(const std::string& text) { write_all(STDERR_FILENO, text); }
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool wanted) : enabled_(wanted && ::isatty(STDERR_FILENO) == 1) {}
+ProgressLine::ProgressLine(bool wanted) : enabled_(wanted && sys::isatty(STDERR_FILENO)) {}
 
 void ProgressLine::show(const std::string& text, bool now) {
     if (!enabled_) return;

@@ -2,7 +2,7 @@
 // Blocking and restoring the termination signals of the calling thread.
 #include "io/signal_block.h"
 
-#include <pthread.h>
+#include "io/system.h"
 
 namespace ozone {
 
@@ -16,11 +16,11 @@ sigset_t terminating_signal_set() {
 TerminationSignalsHeld::TerminationSignalsHeld(bool wanted) : held_(wanted) {
     if (!held_) return;
     const sigset_t signals = terminating_signal_set();
-    pthread_sigmask(SIG_BLOCK, &signals, &previous_);
+    sys::mask_signals(SIG_BLOCK, signals, &previous_);
 }
 
 TerminationSignalsHeld::~TerminationSignalsHeld() {
-    if (held_) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    if (held_) sys::mask_signals(SIG_SETMASK, previous_);
 }
 
 }  // namespace ozone

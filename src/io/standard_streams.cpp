@@ -2,23 +2,24 @@
 // Reopening closed standard streams and ignoring the signals of failed writes.
 #include "io/standard_streams.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
+
+#include "io/system.h"
 
 namespace ozone {
 
 bool open_closed_standard_streams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) return false;
+        if (sys::fd_flags(fd) < 0 && sys::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) return false;
     }
     return true;
 }
 
 void survive_failed_writes() {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    sys::ignore_signal(SIGPIPE);
+    sys::ignore_signal(SIGXFSZ);
 }
 
 }  // namespace ozone

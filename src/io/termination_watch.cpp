@@ -2,13 +2,13 @@
 // Waiting for termination signals on a thread of their own.
 #include "io/termination_watch.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
 #include "io/signal_block.h"
+#include "io/system.h"
 #include "io/write_all.h"
 #include "text/failure.h"
 
@@ -28,34 +28,23 @@ sigset_t watched_signals() {
 
 TerminationWatch::TerminationWatch(std::function<std::string()> clean_up) : clean_up_(std::move(clean_up)) {
     const sigset_t set = watched_signals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    watcher_ = std::thread([this] { watch(); });
+    sys::mask_signals(SIG_BLOCK, set);
+    watcher_ = sys::start_thread([this] { watch(); });
 }
 
 TerminationWatch::~TerminationWatch() {
-    pthread_kill(watcher_.native_handle(), stop_signal());
+    sys::send_signal(watcher_, stop_signal());
     watcher_.join();
 }
 
 void TerminationWatch::watch() {
-    const sigset_t set = watched_signals();
-    int signal = 0;
-    for (;;) {
-        if (sigwait(&set, &signal) != 0) continue;
-        if (signal == stop_signal()) return;
-        break;
-    }
+    const int signal = sys::wait_for_signal(watched_signals());
+    if (signal == stop_signal()) return;
     const std::string outcome = clean_up_();
     const std::string message = program_name() + ": stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + outcome + "\n";
     write_all(STDERR_FILENO, message);
     // End as the signal itself would: with its default action.
-    ::signal(signal, SIG_DFL);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal);
-    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
-    ::raise(signal);
-    ::_exit(128 + signal);
+    sys::end_by_signal(signal);
 }
 
 }  // namespace ozone

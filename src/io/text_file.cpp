@@ -2,14 +2,12 @@
 // Opening, reading, writing and cutting the program's files.
 #include "io/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "io/file_lock.h"
 #include "io/signal_block.h"
+#include "io/system.h"
+#include "io/write_all.h"
 
 namespace ozone {
 namespace {
@@ -23,28 +21,24 @@ constexpr mode_t new_file_mode = 0666;
 // file that cannot be opened).
 int open_or_create(const std::string& path, const std::string& name, int flags, std::optional<RunFailure>& failure, const char* action,
                    bool& created) {
-    for (;;) {
-        int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-        if (fd >= 0) return fd;
-        if (errno == EINTR) continue;
-        const bool missing = errno == ENOENT;
-        fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
-        if (fd >= 0) {
-            created = missing;
-            return fd;
-        }
-        if (errno == EINTR) continue;
-        const int error = errno;
-        struct stat info;
-        if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) throw file_failure(name, "create", error);
-        failure = file_failure(name, action, error);
-        return -1;
+    int fd = sys::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    const bool missing = errno == ENOENT;
+    fd = sys::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, new_file_mode);
+    if (fd >= 0) {
+        created = missing;
+        return fd;
     }
+    const int error = errno;
+    struct stat info;
+    if (sys::stat(path.c_str(), &info) != 0 && errno == ENOENT) throw file_failure(name, "create", error);
+    failure = file_failure(name, action, error);
+    return -1;
 }
 
 std::optional<struct stat> status_of(int fd) {
     struct stat info;
-    if (fd < 0 || ::fstat(fd, &info) != 0) return std::nullopt;
+    if (fd < 0 || sys::fstat(fd, &info) != 0) return std::nullopt;
     return info;
 }
 
@@ -53,17 +47,11 @@ bool is_regular_file(int fd) {
     return info && S_ISREG(info->st_mode);
 }
 
-std::optional<FileIdentity> identity_of(int fd) {
-    const std::optional<struct stat> info = status_of(fd);
-    if (!info) return std::nullopt;
-    return FileIdentity{info->st_dev, info->st_ino};
-}
-
 }  // namespace
 
 InputFile::InputFile(std::string name, std::string activity) : name_(std::move(name)), activity_(std::move(activity)) {
-    fd_ = open_or_create(name_, name_, O_RDONLY, open_failure_, "read", created_);
-    owns_fd_ = fd_ >= 0;
+    owned_ = FileDescriptor(open_or_create(name_, name_, O_RDONLY, open_failure_, "read", created_));
+    fd_ = owned_.get();
     if (fd_ >= 0) reader_.emplace(fd_, kept_line_length);
 }
 
@@ -75,9 +63,7 @@ InputFile::InputFile(int fd, std::string name, std::string activity, std::size_t
 
 std::optional<FileIdentity> InputFile::identity() const { return identity_of(fd_); }
 
-InputFile::~InputFile() {
-    if (owns_fd_) ::close(fd_);
-}
+InputFile::~InputFile() = default;
 
 std::optional<std::string_view> InputFile::next_line() {
     if (open_failure_) throw *open_failure_;
@@ -103,27 +89,24 @@ TextPosition InputFile::position(std::string_view line) const { return {name_, r
 
 OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
     bool created = false;
-    fd_ = open_or_create(name_, name_, O_WRONLY, open_failure_, "write", created);
-    regular_ = is_regular_file(fd_);
+    fd_ = FileDescriptor(open_or_create(name_, name_, O_WRONLY, open_failure_, "write", created));
+    regular_ = is_regular_file(fd_.get());
 }
 
 OutputFile::OutputFile(const std::string& path, std::string shown_name) : name_(std::move(shown_name)) {
     // Never created: a file removed meanwhile stays removed.
-    while ((fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
-    }
-    if (fd_ < 0) open_failure_ = file_failure(name_, "write", errno);
-    regular_ = is_regular_file(fd_);
+    fd_ = FileDescriptor(sys::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd_.is_open()) open_failure_ = file_failure(name_, "write", errno);
+    regular_ = is_regular_file(fd_.get());
 }
 
-std::optional<FileIdentity> OutputFile::identity() const { return identity_of(fd_); }
+std::optional<FileIdentity> OutputFile::identity() const { return identity_of(fd_.get()); }
 
 void OutputFile::refuse_writing(RunFailure failure) {
     if (!open_failure_) open_failure_ = std::move(failure);
 }
 
-OutputFile::~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
+OutputFile::~OutputFile() = default;
 
 void OutputFile::write_line(std::string_view content) {
     if (open_failure_) throw *open_failure_;
@@ -135,11 +118,9 @@ void OutputFile::write_line(std::string_view content) {
 void OutputFile::start_writing() {
     if (regular_) {
         // Another run of this program, or any other program, may be writing the file.
-        lock_for_writing(fd_, name_);
+        lock_for_writing(fd_.get(), name_);
         // The old content goes before the first new byte: the file never holds a mix.
-        while (::ftruncate(fd_, 0) != 0) {
-            if (errno != EINTR) throw file_failure(name_, "write", errno);
-        }
+        if (sys::ftruncate(fd_.get(), 0) != 0) throw file_failure(name_, "write", errno);
     }
     started_ = true;
 }
@@ -159,7 +140,7 @@ void OutputFile::flush() {
         }
     }
     if (regular_) {
-        const std::optional<struct stat> info = status_of(fd_);
+        const std::optional<struct stat> info = status_of(fd_.get());
         if (info && info->st_size < committed_) {
             pending_.clear();
             throw RunFailure{exit_status::file_failure,
@@ -167,14 +148,7 @@ void OutputFile::flush() {
         }
     }
     std::size_t done = 0;
-    while (done < pending_.size()) {
-        const ssize_t wrote = ::write(fd_, pending_.data() + done, pending_.size() - done);
-        if (wrote > 0) {
-            done += static_cast<std::size_t>(wrote);
-            continue;
-        }
-        if (wrote < 0 && errno == EINTR) continue;
-        const int error = wrote < 0 ? errno : ENOSPC;
+    if (const int error = write_all(fd_.get(), pending_, &done); error != 0) {
         // A reader would take a torn last line for a whole one: keep complete lines only.
         const std::size_t last_line_end = pending_.rfind('\n', done == 0 ? 0 : done - 1);
         const std::size_t complete = (done == 0 || last_line_end == std::string::npos) ? 0 : last_line_end + 1;
@@ -192,7 +166,7 @@ void OutputFile::flush() {
 }
 
 void OutputFile::close() {
-    if (fd_ < 0 || !received_lines_) return;
+    if (!fd_.is_open() || !received_lines_) return;
     flush();
     if (!started_) return;
     const TerminationSignalsHeld held(regular_);
@@ -201,11 +175,9 @@ void OutputFile::close() {
 
 void OutputFile::cut_to(long long length) {
     // Devices and pipes have no length to cut, and a cut never makes a file longer.
-    const std::optional<struct stat> info = status_of(fd_);
+    const std::optional<struct stat> info = status_of(fd_.get());
     if (!info || !S_ISREG(info->st_mode) || info->st_size <= length) return;
-    while (::ftruncate(fd_, length) != 0) {
-        if (errno != EINTR) throw file_failure(name_, "write", errno);
-    }
+    if (sys::ftruncate(fd_.get(), length) != 0) throw file_failure(name_, "write", errno);
 }
 
 }  // namespace ozone

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/file_descriptor.h"
+#include "io/file_identity.h"
 #include "io/line_reader.h"
 #include "text/failure.h"
 
@@ -15,13 +17,6 @@ namespace ozone {
 // Lines of input files are kept whole up to this length, the rest of a longer line
 // passed over: memory stays bounded, and every grid record fits many times over.
 inline constexpr std::size_t kept_line_length = 64 * 1024;
-
-// Which file a descriptor reaches, whatever the name it was opened by.
-struct FileIdentity {
-    unsigned long long device;
-    unsigned long long inode;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 class InputFile {
 public:
@@ -61,8 +56,8 @@ private:
 
     std::string name_;
     std::string activity_;
+    FileDescriptor owned_;  // what the constructor by name opened
     int fd_ = -1;
-    bool owns_fd_ = false;
     bool created_ = false;
     std::optional<RunFailure> open_failure_;
     std::optional<LineReader> reader_;
@@ -106,7 +101,7 @@ private:
     void cut_to(long long length);
 
     std::string name_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::optional<RunFailure> open_failure_;
     std::string pending_;      // complete lines not yet handed to the system
     long long committed_ = 0;  // bytes the system has taken

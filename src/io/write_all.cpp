@@ -1,25 +1,26 @@
 // SPDX-License-Identifier: Apache-2.0
-// The write loop, retried after signals and partial writes.
+// The write loop, continued after partial writes.
 #include "io/write_all.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "io/system.h"
+
 namespace ozone {
 
-int write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(wrote));
-        } else if (wrote < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return wrote < 0 ? errno : ENOSPC;
+int write_all(int fd, std::string_view bytes, std::size_t* written) {
+    std::size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = sys::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) {
+            error = wrote < 0 ? errno : ENOSPC;
+            break;
         }
+        done += static_cast<std::size_t>(wrote);
     }
-    return 0;
+    if (written != nullptr) *written = done;
+    return error;
 }
 
 }  // namespace ozone

@@ -14,6 +14,7 @@
 
 #include "io/progress_line.h"
 #include "io/resolved_path.h"
+#include "io/system.h"
 #include "io/termination_watch.h"
 #include "io/write_all.h"
 #include "sites/build/ordered_work.h"
@@ -88,8 +89,8 @@ private:
         std::vector<RunFile> files;
         if (options_.sites != "-") {
             files.push_back(run_file("the site list " + options_.sites, options_.sites, false));
-        } else if (struct stat info; ::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-            files.push_back({"the site list on standard input", std::nullopt, FileIdentity{info.st_dev, info.st_ino}, false});
+        } else if (struct stat info; sys::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+            files.push_back({"the site list on standard input", std::nullopt, identity_of(STDIN_FILENO), false});
         }
         for (const GridInput& grid : inputs_->files()) files.push_back(run_file("the grid file " + grid.path, grid.path, false));
         if (options_.csv && *options_.csv != "-") files.push_back(run_file("the CSV output " + *options_.csv, *options_.csv, true));
@@ -197,7 +198,7 @@ int run_sites(const std::vector<std::string>& arguments) {
         // The NetCDF file is built whole and then written: it needs a file it can seek
         // in, not a stream.
         struct stat info;
-        if (*options.netcdf == "-" || (::stat(options.netcdf->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+        if (*options.netcdf == "-" || (sys::stat(options.netcdf->c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
             report("ozone_sites: --netcdf needs a regular file, not " + (*options.netcdf == "-" ? std::string("standard output") : *options.netcdf) +
                    " (a FIFO or a device cannot take it)\n" + sites_usage);
             return exit_status::usage;
@@ -209,7 +210,7 @@ int run_sites(const std::vector<std::string>& arguments) {
     // reports and ends the process.
     const auto fail = [&](const std::string& diagnostic, int status) {
         run.discard();
-        while (run.stopped_by_signal()) ::pause();
+        while (run.stopped_by_signal()) sys::pause();
         report(diagnostic);
         return status;
     };

@@ -14,7 +14,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 class FreeFormReader {
 public:
-    FreeFormReader(ConsoleInput& input, std::span<float> variables) : input_(input), variables_(variables) {}
+    FreeFormReader(LineBytes& input, std::span<float> variables) : input_(input), variables_(variables) {}
 
     void read() {
         while (!all_handled()) {
@@ -98,7 +98,7 @@ private:
         for (std::size_t k = 0; k < count && !all_handled(); ++k) variables_[next_++] = value;
     }
 
-    ConsoleInput& input_;
+    LineBytes& input_;
     std::span<float> variables_;
     std::string item_;
     std::size_t next_ = 0;          // the next variable to handle
@@ -107,6 +107,6 @@ private:
 
 }  // namespace
 
-void read_free_form(ConsoleInput& input, std::span<float> variables) { FreeFormReader(input, variables).read(); }
+void read_free_form(LineBytes& input, std::span<float> variables) { FreeFormReader(input, variables).read(); }
 
 }  // namespace ozone

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "io/console_input.h"
+#include "text/line_bytes.h"
 
 namespace ozone {
 
@@ -17,6 +17,6 @@ namespace ozone {
 // with the longest value. Throws RunFailure: status 4 for an invalid character or a
 // quote, 8 for a value beyond single precision, 12 when the input ends before every
 // variable is handled or cannot be read.
-void read_free_form(ConsoleInput& input, std::span<float> variables);
+void read_free_form(LineBytes& input, std::span<float> variables);
 
 }  // namespace ozone

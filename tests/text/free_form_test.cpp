@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "io/console_input.h"
 #include "support/temp_dir.h"
 
 namespace ozone {

@@ -10,12 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "io/system.h"
+
 namespace ozone {
 
 // Calls work(i, result) for every i in [0, count) on `jobs` threads, each thread with
 // its own `work` from make_worker(), and deliver(i, result) on the calling thread in
 // the order of i. At most a few results per thread wait for delivery; their storage
-// is reused. The first exception, from any thread, stops all of them and is rethrown.
+// is reused. The first exception, from any thread, stops all of them and is rethrown;
+// a thread that cannot be started is such an exception, and every thread started is
+// joined all the same.
 template <typename Result, typename MakeWorker, typename Deliver>
 void run_in_order(std::size_t count, unsigned jobs, MakeWorker make_worker, Deliver deliver) {
     const std::size_t window = std::max<std::size_t>(4, 2 * static_cast<std::size_t>(jobs));
@@ -58,8 +62,8 @@ void run_in_order(std::size_t count, unsigned jobs, MakeWorker make_worker, Deli
     };
 
     std::vector<std::thread> workers;
-    for (unsigned j = 0; j < std::max(1u, jobs); ++j) workers.emplace_back(worker_main);
     try {
+        for (unsigned j = 0; j < std::max(1u, jobs); ++j) workers.push_back(sys::start_thread(worker_main));
         for (std::size_t item = 0; item < count; ++item) {
             {
                 std::unique_lock lock(mutex);

@@ -2,12 +2,13 @@
 // Reading the site list's bytes.
 #include "sites/list/list_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
+#include "io/file_descriptor.h"
+#include "io/system.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -17,29 +18,18 @@ std::string read_whole(int fd, const std::string& name) {
     std::string text;
     std::array<char, 64 * 1024> chunk;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
-        if (got > 0) {
-            text.append(chunk.data(), static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            return text;
-        } else if (errno != EINTR) {
-            throw file_failure(name, "read", errno);
-        }
+        const ssize_t got = sys::read(fd, chunk.data(), chunk.size());
+        if (got < 0) throw file_failure(name, "read", errno);
+        if (got == 0) return text;
+        text.append(chunk.data(), static_cast<std::size_t>(got));
     }
 }
 
 std::string read_list_text(const std::string& path, const std::string& name) {
     if (path == "-") return read_whole(STDIN_FILENO, name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw file_failure(name, "read", errno);
-    try {
-        std::string text = read_whole(fd, name);
-        ::close(fd);
-        return text;
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    const FileDescriptor list(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!list.is_open()) throw file_failure(name, "read", errno);
+    return read_whole(list.get(), name);
 }
 
 // The name diagnostics give the list at `path`.

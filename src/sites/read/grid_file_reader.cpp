@@ -2,18 +2,18 @@
 // Two readers over one open file, the second one's work kept only when it joins up.
 #include "sites/read/grid_file_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 
+#include "io/system.h"
+
 namespace ozone {
 off_t second_half_start(int fd, off_t size) {
     std::array<char, 4096> head;
-    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    const ssize_t got = sys::pread(fd, head.data(), head.size(), 0);
     if (got <= 0) return 0;
     const void* line_end = std::memchr(head.data(), '\n', static_cast<std::size_t>(got));
     if (line_end == nullptr) return 0;
@@ -36,7 +36,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     const std::uint64_t rest = source.size - start;
     PointDays second_half(point_count);
     bool second_half_clean = false;
-    std::thread second_reader([&] {
+    std::thread second_reader = sys::start_thread([&] {
         try {
             InputFile second(source.fd, source.name, source.kind.activity, kept_line_length, static_cast<std::int64_t>(start), source.progress);
             std::vector<std::string> second_warnings;

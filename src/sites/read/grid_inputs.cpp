@@ -2,8 +2,6 @@
 // Opening the grid files, and reading them on three threads with a progress line.
 #include "sites/read/grid_inputs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "io/resolved_path.h"
+#include "io/system.h"
 #include "io/write_all.h"
 #include "sites/read/grid_file_reader.h"
 
@@ -34,29 +33,23 @@ std::string percent(std::uint64_t part, std::uint64_t whole) {
 
 GridInputs::GridInputs(const std::string& folder) {
     struct stat folder_info;
-    if (::stat(folder.c_str(), &folder_info) != 0) throw file_failure(folder, "read folder", errno);
+    if (sys::stat(folder.c_str(), &folder_info) != 0) throw file_failure(folder, "read folder", errno);
     if (!S_ISDIR(folder_info.st_mode)) throw file_failure(folder, "read folder", ENOTDIR);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         GridInput& file = files_[i];
         file.kind = grid_files[i];
         file.path = folder == "." ? file.kind.name : folder + "/" + file.kind.name;
-        file.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (file.fd < 0) {
+        file.fd = FileDescriptor(sys::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.present()) {
             if (errno != ENOENT) throw file_failure(file.path, "read", errno);
             write_all(STDERR_FILENO, program_name() + ": warning: " + file.path + " is missing; it contributes nothing\n");
             continue;
         }
         struct stat info;
-        if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode)) file.size = static_cast<std::uint64_t>(info.st_size);
+        if (sys::fstat(file.fd.get(), &info) == 0 && S_ISREG(info.st_mode)) file.size = static_cast<std::uint64_t>(info.st_size);
     }
     if (!files_[0].present() && !files_[1].present() && !files_[2].present()) {
         throw RunFailure{exit_status::file_failure, program_name() + ": none of the grid files is in " + folder + "; nothing written\n"};
-    }
-}
-
-GridInputs::~GridInputs() {
-    for (const GridInput& file : files_) {
-        if (file.present()) ::close(file.fd);
     }
 }
 
@@ -73,12 +66,16 @@ GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, Progress
     // Counted before any reader starts, so that no reader sees it change unlocked.
     int running = static_cast<int>(std::count_if(files_.begin(), files_.end(), [](const GridInput& file) { return file.present(); }));
     std::vector<std::thread> readers;
+    // Every reader started is joined, also when a later one cannot be started.
+    const auto join_readers = [&] {
+        for (std::thread& reader : readers) reader.join();
+    };
     for (std::size_t i = 0; i < files_.size(); ++i) {
         GridInput& file = files_[i];
         if (!file.present()) continue;
-        readers.emplace_back([&, i] {
+        const auto read_file = [&, i] {
             try {
-                const GridFileSource source{file.fd, file.path, file.kind, file.size, file.size >= split_size, &file.bytes_read};
+                const GridFileSource source{file.fd.get(), file.path, file.kind, file.size, file.size >= split_size, &file.bytes_read};
                 read_grid_file(source, points, dated_outputs, *targets[i], outcomes[i].warnings);
             } catch (...) {
                 outcomes[i].failure = std::current_exception();
@@ -86,7 +83,13 @@ GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, Progress
             std::lock_guard lock(mutex);
             --running;
             finished.notify_all();
-        });
+        };
+        try {
+            readers.push_back(sys::start_thread(read_file));
+        } catch (...) {
+            join_readers();
+            throw;
+        }
     }
     {
         std::uint64_t total = 0;
@@ -98,7 +101,7 @@ GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, Progress
             progress.show(program_name() + ": reading the grid files " + percent(read, total));
         }
     }
-    for (std::thread& reader : readers) reader.join();
+    join_readers();
     progress.clear();
     // In the order of the files, whichever thread finished first.
     for (const Outcome& outcome : outcomes) {

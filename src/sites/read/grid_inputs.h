@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "io/file_descriptor.h"
 #include "io/progress_line.h"
 #include "io/text_file.h"
 #include "series/grid_files.h"
@@ -20,11 +21,11 @@ namespace ozone {
 struct GridInput {
     GridFileKind kind;
     std::string path;
-    int fd = -1;
+    FileDescriptor fd;
     std::uint64_t size = 0;  // bytes of a regular file, else 0
     std::atomic<std::uint64_t> bytes_read{0};
 
-    bool present() const { return fd >= 0; }
+    bool present() const { return fd.is_open(); }
 };
 
 class GridInputs {
@@ -33,7 +34,6 @@ public:
     // nothing. Throws RunFailure (status 12) when the folder cannot be read or holds
     // none of them, or a file cannot be opened.
     explicit GridInputs(const std::string& folder);
-    ~GridInputs();
     GridInputs(const GridInputs&) = delete;
     GridInputs& operator=(const GridInputs&) = delete;
 

@@ -3,9 +3,9 @@
 // under the library folder once installed.
 #include "sites/write/netcdf_loader.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
+
+#include "io/system.h"
 
 namespace ozone {
 namespace {
@@ -23,10 +23,10 @@ LoadedModule load() {
     for (const std::filesystem::path& folder : {program_folder, program_folder / OZONE_NETCDF_MODULE_FROM_PROGRAM}) {
         const std::filesystem::path path = folder / netcdf_module_file;
         if (!std::filesystem::exists(path)) continue;
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) return {nullptr, ::dlerror()};
+        void* library = sys::load_library(path.c_str(), problem);
+        if (library == nullptr) return {nullptr, problem};
         using Entry = const NetcdfModule* (*)();
-        const auto entry = reinterpret_cast<Entry>(::dlsym(handle, netcdf_module_entry));
+        const auto entry = reinterpret_cast<Entry>(sys::library_symbol(library, netcdf_module_entry));
         if (entry == nullptr) return {nullptr, path.string() + " has no entry point"};
         return {entry(), ""};
     }

@@ -2,13 +2,12 @@
 // Following links and finding the folder a file is, or would be, in.
 #include "sites/write/output_places.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <unordered_map>
 
+#include "io/system.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -19,19 +18,10 @@ namespace fs = std::filesystem;
 // As many links as the system follows in one path.
 constexpr int longest_link_chain = 40;
 
-std::optional<FileIdentity> identity_at(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino};
-}
-
 struct PlaceHash {
     std::size_t operator()(const Place& place) const {
         return std::hash<unsigned long long>()(place.folder.inode * 31 + place.folder.device) ^ std::hash<std::string>()(place.below);
     }
-};
-struct IdentityHash {
-    std::size_t operator()(const FileIdentity& identity) const { return std::hash<unsigned long long>()(identity.inode * 31 + identity.device); }
 };
 
 }  // namespace
@@ -40,11 +30,12 @@ std::string followed_path(const std::string& path) {
     fs::path current = path;
     for (int links = 0; links <= longest_link_chain; ++links) {
         struct stat info;
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
-        std::error_code error;
-        const fs::path target = fs::read_symlink(current, error);
-        if (error) return current.string();
-        current = target.is_absolute() ? target : current.parent_path() / target;
+        if (sys::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
+        std::string target(std::max<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, 4096), '\0');
+        const ssize_t length = sys::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return current.string();
+        target.resize(static_cast<std::size_t>(length));
+        current = fs::path(target).is_absolute() ? fs::path(target) : current.parent_path() / target;
     }
     throw file_failure(path, "write", ELOOP);
 }
@@ -70,7 +61,7 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
 
 void check_no_clash(const std::vector<RunFile>& files) {
     std::unordered_map<Place, const RunFile*, PlaceHash> by_place;
-    std::unordered_map<FileIdentity, const RunFile*, IdentityHash> by_identity;
+    std::unordered_map<FileIdentity, const RunFile*, FileIdentityHash> by_identity;
     auto clash = [](const RunFile& output, const RunFile& other) {
         return RunFailure{exit_status::file_failure,
                           program_name() + ": cannot write " + output.shown + ": it is the same file as " + other.shown + "; nothing written\n"};

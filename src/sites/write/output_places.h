@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/text_file.h"
+#include "io/file_identity.h"
 
 namespace ozone {
 

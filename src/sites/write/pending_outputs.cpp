@@ -2,10 +2,7 @@
 // Temporary names, the commit by rename with its undo, and the clean-up.
 #include "sites/write/pending_outputs.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <unordered_map>
 
 #include "io/file_lock.h"
+#include "io/system.h"
 #include "sites/write/output_places.h"
 
 namespace ozone {
@@ -26,7 +24,7 @@ constexpr std::string_view backup_suffix = ".old";
 
 // The longest file name the folder takes.
 std::size_t name_limit(const fs::path& folder) {
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const long limit = sys::pathconf(folder.c_str(), _PC_NAME_MAX);
     return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
@@ -43,52 +41,39 @@ std::string temporary_pattern(const fs::path& final_path) {
 
 std::optional<struct stat> status_at(const std::string& path) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    if (sys::stat(path.c_str(), &info) != 0) return std::nullopt;
     return info;
 }
 
 bool exists_as_entry(const std::string& path) {
     struct stat info;
-    return ::lstat(path.c_str(), &info) == 0;
+    return sys::lstat(path.c_str(), &info) == 0;
 }
 
 // Exclusive flock locks on the folders a commit renames in, taken in one order by
 // every run, so that two runs' commits never interleave.
 class FolderLocks {
 public:
-    explicit FolderLocks(std::vector<std::string> folders) {
-        std::vector<std::pair<FileIdentity, int>> locks;
+    explicit FolderLocks(const std::vector<std::string>& folders) {
+        std::vector<std::pair<FileIdentity, FileDescriptor>> locks;
         for (const std::string& folder : folders) {
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            struct stat info;
-            if (fd < 0) continue;
-            if (::fstat(fd, &info) != 0) {
-                ::close(fd);
-                continue;
-            }
-            locks.emplace_back(FileIdentity{info.st_dev, info.st_ino}, fd);
+            FileDescriptor fd(sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (const std::optional<FileIdentity> identity = identity_of(fd.get())) locks.emplace_back(*identity, std::move(fd));
         }
-        std::sort(locks.begin(), locks.end(),
-                  [](const auto& a, const auto& b) { return std::pair(a.first.device, a.first.inode) < std::pair(b.first.device, b.first.inode); });
+        std::sort(locks.begin(), locks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (std::size_t i = 0; i < locks.size(); ++i) {
-            if (i > 0 && locks[i].first == locks[i - 1].first) {
-                ::close(locks[i].second);
-                continue;
-            }
-            while (::flock(locks[i].second, LOCK_EX) != 0 && errno == EINTR) {
-            }
-            fds_.push_back(locks[i].second);
+            if (i > 0 && locks[i].first == locks[i - 1].first) continue;
+            sys::flock(locks[i].second.get(), LOCK_EX);
+            held_.push_back(std::move(locks[i].second));
         }
     }
-    ~FolderLocks() {
-        for (const int fd : fds_) ::close(fd);
-    }
-    FolderLocks(const FolderLocks&) = delete;
-    FolderLocks& operator=(const FolderLocks&) = delete;
 
 private:
-    std::vector<int> fds_;
+    std::vector<FileDescriptor> held_;
 };
+
+// Where the commit keeps the earlier file of a folder's `i`th name.
+std::string backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~" + std::to_string(i); }
 
 RunFailure stopped() { return {exit_status::file_failure, program_name() + ": stopped; no output written\n"}; }
 
@@ -96,23 +81,18 @@ RunFailure stopped() { return {exit_status::file_failure, program_name() + ": st
 
 PendingOutputs::PendingOutputs() {
     // Files get the permissions any new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    const mode_t mask = sys::umask(0);
+    sys::umask(mask);
     new_file_mode_ = 0666 & ~mask;
 }
 
-PendingOutputs::~PendingOutputs() {
-    for (const File& file : files_) {
-        if (file.target.fd != STDOUT_FILENO) ::close(file.target.fd);
-    }
-    for (const int fd : locks_) ::close(fd);
-}
+PendingOutputs::~PendingOutputs() = default;
 
 const PendingFile& PendingOutputs::add_file(const std::string& path) {
     std::lock_guard lock(guard_);
     if (discarded_) throw stopped();
     if (path == "-") {
-        files_.push_back({"", "", {STDOUT_FILENO, "standard output", true}});
+        files_.push_back({"", "", {}, {STDOUT_FILENO, "standard output", true}});
         return files_.back().target;
     }
     const std::string final_path = followed_path(path);
@@ -120,29 +100,30 @@ const PendingFile& PendingOutputs::add_file(const std::string& path) {
     if (earlier && S_ISDIR(earlier->st_mode)) throw file_failure(path, "write", EISDIR);
     if (earlier && !S_ISREG(earlier->st_mode)) {
         // A FIFO or a device takes the bytes as they come: there is nothing to rename.
-        const int fd = ::open(final_path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) throw file_failure(path, "write", errno);
-        files_.push_back({"", "", {fd, path, true}});
+        FileDescriptor fd(sys::open(final_path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (!fd.is_open()) throw file_failure(path, "write", errno);
+        const int written_to = fd.get();
+        files_.push_back({"", "", std::move(fd), {written_to, path, true}});
         return files_.back().target;
     }
-    int locked = -1;
     if (earlier) {
         // Held for the whole run, in both styles, as the series program holds its
         // outputs: a second run writing the same file ends at once.
-        locked = ::open(final_path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (locked >= 0) locks_.push_back(locked);
-        if (locked >= 0) lock_for_writing(locked, path);
+        FileDescriptor locked(sys::open(final_path.c_str(), O_WRONLY | O_CLOEXEC));
+        if (locked.is_open()) lock_for_writing(locked.get(), path);
+        if (locked.is_open()) locks_.push_back(std::move(locked));
     }
     std::string temporary = temporary_pattern(final_path);
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw file_failure(path, "create a temporary file beside", errno);
+    FileDescriptor fd(sys::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.is_open()) throw file_failure(path, "create a temporary file beside", errno);
     // A file that replaces an earlier output keeps its permission bits and, where the
     // run may, its owner.
-    ::fchmod(fd, earlier ? (earlier->st_mode & 07777) : new_file_mode_);
-    if (earlier && ::fchown(fd, earlier->st_uid, earlier->st_gid) != 0) {
+    sys::fchmod(fd.get(), earlier ? (earlier->st_mode & 07777) : new_file_mode_);
+    if (earlier && sys::fchown(fd.get(), earlier->st_uid, earlier->st_gid) != 0) {
         // Only the owner's own files can be given away; the bits still carry over.
     }
-    files_.push_back({final_path, temporary, {fd, path, false}});
+    const int written_to = fd.get();
+    files_.push_back({final_path, temporary, std::move(fd), {written_to, path, false}});
     return files_.back().target;
 }
 
@@ -151,7 +132,7 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
     std::lock_guard lock(guard_);
     if (discarded_) throw stopped();
     bool created = false;
-    if (::mkdir(folder.c_str(), 0777) == 0) {
+    if (sys::mkdir(folder.c_str(), 0777) == 0) {
         created = true;
     } else if (errno != EEXIST) {
         throw file_failure(folder, "create the folder", errno);
@@ -159,7 +140,7 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
         throw file_failure(folder, "write into", ENOTDIR);
     }
     const auto remove_created = [&] {
-        if (created) ::rmdir(folder.c_str());
+        if (created) sys::rmdir(folder.c_str());
     };
     for (const std::string& name : names) {
         const std::string final_path = folder + "/" + name;
@@ -169,7 +150,7 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
         }
     }
     std::string temporary = (fs::path(folder) / temporary_mark).string();
-    if (::mkdtemp(temporary.data()) == nullptr) {
+    if (sys::mkdtemp(temporary.data()) == nullptr) {
         const int error = errno;
         remove_created();
         throw file_failure(folder, "create a temporary folder in", error);
@@ -178,16 +159,14 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
     std::unordered_map<unsigned long long, std::size_t> made;  // inode: the name that made it
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string path = temporary + "/" + names[i];
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode_);
-        if (fd < 0) {
+        const FileDescriptor fd(sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode_));
+        if (!fd.is_open()) {
             const int error = errno;
-            struct stat info;
-            if (error == EEXIST && ::stat(path.c_str(), &info) == 0 && made.contains(info.st_ino)) throw same_name(made[info.st_ino], i);
+            const std::optional<FileIdentity> standing = identity_at(path);
+            if (error == EEXIST && standing && made.contains(standing->inode)) throw same_name(made[standing->inode], i);
             throw file_failure(folder + "/" + names[i], "write", error);
         }
-        struct stat info;
-        if (::fstat(fd, &info) == 0) made[info.st_ino] = i;
-        ::close(fd);
+        if (const std::optional<FileIdentity> identity = identity_of(fd.get())) made[identity->inode] = i;
     }
     return temporary;
 }
@@ -201,7 +180,7 @@ void PendingOutputs::commit() {
         folders.push_back(folder.final_path);
         for (std::size_t i = 0; i < folder.names.size(); ++i) {
             const std::string final_path = followed_path(folder.final_path + "/" + folder.names[i]);
-            moves.push_back({folder.temporary_path + "/" + folder.names[i], final_path, folder.temporary_path + "/~" + std::to_string(i), false});
+            moves.push_back({folder.temporary_path + "/" + folder.names[i], final_path, backup_in(folder, i), false});
         }
     }
     for (const File& file : files_) {
@@ -210,41 +189,42 @@ void PendingOutputs::commit() {
         moves.push_back({file.temporary_path, file.final_path, file.temporary_path + std::string(backup_suffix), false});
     }
     const FolderLocks locks(folders);
+    commit_tried_ = true;
     std::vector<Move> done;
     for (Move& move : moves) {
         if (const std::optional<struct stat> earlier = status_at(move.final_path); earlier && S_ISREG(earlier->st_mode)) {
-            ::chmod(move.temporary.c_str(), earlier->st_mode & 07777);
+            sys::chmod(move.temporary.c_str(), earlier->st_mode & 07777);
         }
         // The earlier output stays reachable under the backup name until every rename
         // has succeeded.
         move.had_earlier = exists_as_entry(move.final_path);
-        if (move.had_earlier && ::link(move.final_path.c_str(), move.backup.c_str()) != 0 &&
-            ::rename(move.final_path.c_str(), move.backup.c_str()) != 0) {
+        if (move.had_earlier && sys::link(move.final_path.c_str(), move.backup.c_str()) != 0 &&
+            sys::rename(move.final_path.c_str(), move.backup.c_str()) != 0) {
             const int error = errno;
             undo(done);
             throw file_failure(move.final_path, "write", error);
         }
-        if (::rename(move.temporary.c_str(), move.final_path.c_str()) != 0) {
+        if (sys::rename(move.temporary.c_str(), move.final_path.c_str()) != 0) {
             const int error = errno;
-            if (move.had_earlier) ::rename(move.backup.c_str(), move.final_path.c_str());
+            if (move.had_earlier) sys::rename(move.backup.c_str(), move.final_path.c_str());
             undo(done);
             throw file_failure(move.final_path, "write", error);
         }
         done.push_back(move);
     }
     for (const Move& move : done) {
-        if (move.had_earlier) ::unlink(move.backup.c_str());
+        if (move.had_earlier) sys::unlink(move.backup.c_str());
     }
-    for (const Folder& folder : folders_) ::rmdir(folder.temporary_path.c_str());
+    for (const Folder& folder : folders_) sys::rmdir(folder.temporary_path.c_str());
     committed_ = true;
 }
 
 void PendingOutputs::undo(const std::vector<Move>& done) noexcept {
     for (auto move = done.rbegin(); move != done.rend(); ++move) {
         if (move->had_earlier) {
-            ::rename(move->backup.c_str(), move->final_path.c_str());
+            sys::rename(move->backup.c_str(), move->final_path.c_str());
         } else {
-            ::unlink(move->final_path.c_str());
+            sys::unlink(move->final_path.c_str());
         }
     }
 }
@@ -253,12 +233,16 @@ bool PendingOutputs::discard() noexcept {
     std::lock_guard lock(guard_);
     if (discarded_.exchange(true) || committed_) return committed_;
     for (const File& file : files_) {
-        if (!file.target.streamed) ::unlink(file.temporary_path.c_str());
+        if (!file.target.streamed) sys::unlink(file.temporary_path.c_str());
     }
+    // The temporary folder holds only the sites' files, with no descriptor open.
     for (const Folder& folder : folders_) {
-        std::error_code ignored;
-        fs::remove_all(folder.temporary_path, ignored);
-        if (folder.created) ::rmdir(folder.final_path.c_str());
+        for (std::size_t i = 0; i < folder.names.size(); ++i) {
+            sys::unlink((folder.temporary_path + "/" + folder.names[i]).c_str());
+            if (commit_tried_) sys::unlink(backup_in(folder, i).c_str());
+        }
+        sys::rmdir(folder.temporary_path.c_str());
+        if (folder.created) sys::rmdir(folder.final_path.c_str());
     }
     return false;
 }

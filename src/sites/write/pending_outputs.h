@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "io/file_descriptor.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -57,16 +58,18 @@ public:
     // were committed before, so that a message can say what became of them.
     bool discard() noexcept;
 
-private:
     struct Folder {
         std::string final_path;
         std::string temporary_path;
         bool created;  // the run made the final folder
         std::vector<std::string> names;
     };
+
+private:
     struct File {
         std::string final_path;  // links followed
         std::string temporary_path;
+        FileDescriptor written;  // nothing for standard output
         PendingFile target;
     };
     // One rename of the commit and what undoes it.
@@ -82,9 +85,10 @@ private:
     std::mutex guard_;  // held briefly: while outputs are added, committed or discarded
     std::atomic<bool> discarded_ = false;
     bool committed_ = false;
+    bool commit_tried_ = false;  // backups may stand in the temporary folders
     std::vector<Folder> folders_;
-    std::deque<File> files_;  // a deque: the PendingFile handed out stays where it is
-    std::vector<int> locks_;  // earlier outputs, locked while the run lasts
+    std::deque<File> files_;             // a deque: the PendingFile handed out stays where it is
+    std::vector<FileDescriptor> locks_;  // earlier outputs, locked while the run lasts
     mode_t new_file_mode_;
 };
 

@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "io/console_input.h"
 #include "support/temp_dir.h"
 #include "text/free_form.h"
 

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: Apache-2.0
+// The system calls, each retried after an interruption, and the failures tests ask for.
+#include "io/system.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+
+namespace ozone::sys {
+namespace {
+
+constexpr std::size_t call_kinds = static_cast<std::size_t>(Call::count_);
+
+struct Failure {
+    std::atomic<int> calls_left{-1};  // calls to let through before the failing one; -1: none armed
+    std::atomic<int> error{0};
+    std::atomic<bool> every_later{false};
+};
+
+std::array<Failure, call_kinds> failures;
+// Whether any failure is armed: the one load an ordinary run pays per call.
+std::atomic<bool> armed{false};
+
+// Runs `call` again while a signal interrupts it.
+template <typename Action>
+auto retried(Action action) {
+    for (;;) {
+        const auto result = action();
+        if (!(result == -1 && errno == EINTR)) return result;
+    }
+}
+
+// -1 with errno set when a test has this call fail.
+bool failed(Call call) {
+    if (const int error = detail::injected_failure(call); error != 0) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+int injected_failure(Call call) noexcept {
+    if (!armed.load(std::memory_order_relaxed)) return 0;
+    Failure& failure = failures[static_cast<std::size_t>(call)];
+    const int left = failure.calls_left.fetch_sub(1);
+    if (left == 0) return failure.error.load();
+    if (left < 0) {
+        failure.calls_left.store(-1);
+        return failure.every_later.load() ? failure.error.load() : 0;
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+void fail_call(Call call, int nth, int error, bool every_later) {
+    Failure& failure = failures[static_cast<std::size_t>(call)];
+    failure.error = error;
+    failure.every_later = every_later;
+    failure.calls_left = nth - 1;
+    armed = true;
+}
+
+void clear_failures() {
+    armed = false;
+    for (Failure& failure : failures) {
+        failure.calls_left = -1;
+        failure.error = 0;
+        failure.every_later = false;
+    }
+}
+
+int open(const char* path, int flags, mode_t mode) {
+    if (failed(Call::open)) return -1;
+    return retried([&] { return ::open(path, flags, mode); });
+}
+
+int close(int fd) {
+    if (failed(Call::close)) {
+        ::close(fd);
+        return -1;
+    }
+    return ::close(fd);
+}
+
+ssize_t read(int fd, void* into, std::size_t size) {
+    if (failed(Call::read)) return -1;
+    return retried([&] { return ::read(fd, into, size); });
+}
+
+ssize_t pread(int fd, void* into, std::size_t size, off_t offset) {
+    if (failed(Call::read)) return -1;
+    return retried([&] { return ::pread(fd, into, size, offset); });
+}
+
+ssize_t write(int fd, const void* from, std::size_t size) {
+    if (failed(Call::write)) return -1;
+    return retried([&] { return ::write(fd, from, size); });
+}
+
+int fstat(int fd, struct stat* info) {
+    if (failed(Call::stat)) return -1;
+    return ::fstat(fd, info);
+}
+
+int stat(const char* path, struct stat* info) {
+    if (failed(Call::stat)) return -1;
+    return retried([&] { return ::stat(path, info); });
+}
+
+int lstat(const char* path, struct stat* info) {
+    if (failed(Call::stat)) return -1;
+    return retried([&] { return ::lstat(path, info); });
+}
+
+ssize_t readlink(const char* path, char* into, std::size_t size) {
+    if (failed(Call::stat)) return -1;
+    return ::readlink(path, into, size);
+}
+
+int ftruncate(int fd, off_t length) {
+    if (failed(Call::truncate)) return -1;
+    return retried([&] { return ::ftruncate(fd, length); });
+}
+
+int fsync(int fd) {
+    if (failed(Call::sync)) return -1;
+    return retried([&] { return ::fsync(fd); });
+}
+
+int rename(const char* from, const char* to) {
+    if (failed(Call::rename)) return -1;
+    return retried([&] { return ::rename(from, to); });
+}
+
+int link(const char* from, const char* to) {
+    if (failed(Call::link)) return -1;
+    return retried([&] { return ::link(from, to); });
+}
+
+int unlink(const char* path) {
+    if (failed(Call::unlink)) return -1;
+    return retried([&] { return ::unlink(path); });
+}
+
+int mkdir(const char* path, mode_t mode) {
+    if (failed(Call::make_folder)) return -1;
+    return retried([&] { return ::mkdir(path, mode); });
+}
+
+int rmdir(const char* path) {
+    if (failed(Call::remove_folder)) return -1;
+    return retried([&] { return ::rmdir(path); });
+}
+
+int mkostemp(char* pattern, int flags) {
+    if (failed(Call::make_temporary)) return -1;
+    return retried([&] { return ::mkostemp(pattern, flags); });
+}
+
+char* mkdtemp(char* pattern) {
+    if (failed(Call::make_folder)) return nullptr;
+    return ::mkdtemp(pattern);
+}
+
+int chmod(const char* path, mode_t mode) {
+    if (failed(Call::set_mode)) return -1;
+    return retried([&] { return ::chmod(path, mode); });
+}
+
+int fchmod(int fd, mode_t mode) {
+    if (failed(Call::set_mode)) return -1;
+    return retried([&] { return ::fchmod(fd, mode); });
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    if (failed(Call::set_mode)) return -1;
+    return retried([&] { return ::fchown(fd, owner, group); });
+}
+
+int flock(int fd, int operation) {
+    if (failed(Call::lock)) return -1;
+    return retried([&] { return ::flock(fd, operation); });
+}
+
+int lock_records(int fd, short type) {
+    if (failed(Call::lock)) return -1;
+    struct flock whole_file {};
+    whole_file.l_type = type;
+    whole_file.l_whence = SEEK_SET;
+    return retried([&] { return ::fcntl(fd, F_OFD_SETLK, &whole_file); });
+}
+
+int fd_flags(int fd) { return ::fcntl(fd, F_GETFD); }
+
+off_t lseek(int fd, off_t offset, int whence) {
+    if (failed(Call::seek)) return -1;
+    return ::lseek(fd, offset, whence);
+}
+
+int poll(struct pollfd* fds, nfds_t count) {
+    if (failed(Call::poll)) return -1;
+    return retried([&] { return ::poll(fds, count, -1); });
+}
+
+long pathconf(const char* path, int name) { return ::pathconf(path, name); }
+
+void mask_signals(int how, const sigset_t& signals, sigset_t* previous) { ::pthread_sigmask(how, &signals, previous); }
+
+int wait_for_signal(const sigset_t& signals) {
+    int signal = 0;
+    while (::sigwait(&signals, &signal) != 0) {
+    }
+    return signal;
+}
+
+void send_signal(std::thread& thread, int signal) { ::pthread_kill(thread.native_handle(), signal); }
+
+void ignore_signal(int signal) { ::signal(signal, SIG_IGN); }
+
+void end_by_signal(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+}
+
+void* load_library(const char* path, std::string& problem) {
+    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) problem = ::dlerror();
+    return library;
+}
+
+void* library_symbol(void* library, const char* name) { return ::dlsym(library, name); }
+
+bool isatty(int fd) { return ::isatty(fd) == 1; }
+
+void pause() { ::pause(); }
+
+mode_t umask(mode_t mask) { return ::umask(mask); }
+
+}  // namespace ozone::sys
