@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "io/record_file.h"
+#include "support/system_failures.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
@@ -50,6 +53,46 @@ TEST(OutputFile, FullDeviceFailsAtTheWrite) {
     } catch (const RunFailure& failure) {
         EXPECT_EQ(failure.status, 12);
         EXPECT_NE(failure.diagnostic.find("full.txt"), std::string::npos);
+    }
+}
+
+// A failed write leaves the file with the lines of the earlier writes, never a torn
+// line: what a reader finds is a shorter series, not a wrong one.
+TEST(OutputFile, FailureOfTheSystemLeavesCompleteLinesOnly) {
+    struct Case {
+        const char* why;
+        std::vector<testing::InjectedFailure> failures;
+        int reported;  // the error the diagnostic gives
+        const char* left;
+    };
+    const Case cases[] = {
+        {"the disk fills at the second write", {{sys::Call::write, 2, ENOSPC}}, ENOSPC, "one\r\n"},
+        {"the first write fails: the old content is gone, nothing of this run is in", {{sys::Call::write, 1, EIO}}, EIO, ""},
+        {"the old content cannot be removed: the file stays as it was", {{sys::Call::truncate, 1, EIO}}, EIO, "old\r\n"},
+        {"the cut after a failed write fails too: the write's failure is reported",
+         {{sys::Call::write, 2, ENOSPC}, {sys::Call::truncate, 2, EIO}},
+         ENOSPC,
+         "one\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        testing::TempDir dir;
+        dir.write("out.txt", "old\r\n");
+        {
+            OutputFile file((dir / "out.txt").string());
+            const testing::SystemFailures failures(c.failures);
+            try {
+                file.write_line("one");
+                file.flush();
+                file.write_line("two");
+                file.flush();
+                ADD_FAILURE() << "the failure went unnoticed";
+            } catch (const RunFailure& failure) {
+                EXPECT_EQ(failure.status, 12);
+                EXPECT_NE(failure.diagnostic.find(std::strerror(c.reported)), std::string::npos) << failure.diagnostic;
+            }
+        }
+        EXPECT_EQ(dir.read("out.txt"), c.left);
     }
 }
 

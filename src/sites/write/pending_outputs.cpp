@@ -198,15 +198,23 @@ void PendingOutputs::commit() {
         // The earlier output stays reachable under the backup name until every rename
         // has succeeded.
         move.had_earlier = exists_as_entry(move.final_path);
-        if (move.had_earlier && sys::link(move.final_path.c_str(), move.backup.c_str()) != 0 &&
-            sys::rename(move.final_path.c_str(), move.backup.c_str()) != 0) {
-            const int error = errno;
-            undo(done);
-            throw file_failure(move.final_path, "write", error);
+        if (move.had_earlier) {
+            move.linked = sys::link(move.final_path.c_str(), move.backup.c_str()) == 0;
+            if (!move.linked && sys::rename(move.final_path.c_str(), move.backup.c_str()) != 0) {
+                const int error = errno;
+                undo(done);
+                throw file_failure(move.final_path, "write", error);
+            }
         }
         if (sys::rename(move.temporary.c_str(), move.final_path.c_str()) != 0) {
             const int error = errno;
-            if (move.had_earlier) sys::rename(move.backup.c_str(), move.final_path.c_str());
+            // A linked backup is a second name of the earlier output, which still
+            // stands: renaming one onto the other would do nothing.
+            if (move.linked) {
+                sys::unlink(move.backup.c_str());
+            } else if (move.had_earlier) {
+                sys::rename(move.backup.c_str(), move.final_path.c_str());
+            }
             undo(done);
             throw file_failure(move.final_path, "write", error);
         }

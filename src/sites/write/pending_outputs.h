@@ -78,6 +78,7 @@ private:
         std::string final_path;
         std::string backup;  // the earlier output, kept until every rename has succeeded
         bool had_earlier;
+        bool linked = false;  // the backup is a hard link, not the earlier output renamed
     };
 
     void undo(const std::vector<Move>& done) noexcept;

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
+
+#include "support/system_failures.h"
 
 namespace ozone {
 namespace {
@@ -56,6 +60,22 @@ TEST(OrderedWork, FirstFailureStopsEverythingAndIsRethrown) {
             << c.where;
         EXPECT_LE(delivered, 50u) << c.where;
         EXPECT_LT(worked.load(), 200u) << c.where << ": work went on long after the failure";
+    }
+}
+
+// A thread the system will not start is a failure like any other: the threads already
+// running are stopped and joined, and no item is delivered out of order.
+TEST(OrderedWork, ThreadThatCannotStartFailsTheWorkCleanly) {
+    for (const int refused : {1, 2, 3}) {
+        const testing::SystemFailures failures({{sys::Call::thread, refused, EAGAIN}});
+        std::size_t delivered = 0;
+        try {
+            run_in_order<int>(
+                1000, 3, [] { return [](std::size_t, int&) {}; }, [&](std::size_t item, int&) { EXPECT_EQ(item, delivered++); });
+            ADD_FAILURE() << "thread " << refused << " was refused, and the work went on";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), EAGAIN);
+        }
     }
 }
 

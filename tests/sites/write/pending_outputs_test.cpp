@@ -1,21 +1,36 @@
 // SPDX-License-Identifier: Apache-2.0
 // The pending outputs alone: names the file system takes for one file, and a commit
-// that puts every earlier output back when a rename fails.
+// that puts every earlier output back when a rename fails, each failure of the system
+// injected through the seam.
 #include "sites/write/pending_outputs.h"
 
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <set>
 
+#include "support/system_failures.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::InjectedFailure;
+using testing::SystemFailures;
 using testing::TempDir;
+
+// Every entry of `folder`, hidden ones included.
+std::set<std::string> entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
 
 // On a file system that folds letter case, "A.txt" and "a.txt" are one file; here the
 // same name twice stands for it.
@@ -61,6 +76,60 @@ TEST(PendingOutputs, CommitPutsEveryOutputInPlaceOrNone) {
     EXPECT_TRUE(outputs.discard()) << "committed";
     EXPECT_EQ(dir.read("out/a.txt"), "new a");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 2);
+}
+
+// Three outputs that replace earlier ones: the folder's a.txt and b.txt, then x.csv.
+// Each is renamed in that order, its earlier file first linked aside as a backup.
+TEST(PendingOutputs, CommitThroughEveryFailureOfTheSystem) {
+    struct Case {
+        const char* why;
+        std::vector<InjectedFailure> failures;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"the first rename fails: nothing changed yet", {{sys::Call::rename, 1, EIO}}, false},
+        {"the second rename fails: the first output is put back", {{sys::Call::rename, 2, EIO}}, false},
+        {"the last rename fails: the file output's backup link is removed, not left behind", {{sys::Call::rename, 3, ENOSPC}}, false},
+        {"no hard links here: each earlier output is renamed aside instead", {{sys::Call::link, 1, EPERM, true}}, true},
+        {"no hard links and the third rename aside fails", {{sys::Call::link, 1, EPERM, true}, {sys::Call::rename, 5, EXDEV}}, false},
+        {"no hard links and the last rename into place fails: its earlier file is renamed back",
+         {{sys::Call::link, 1, EPERM, true}, {sys::Call::rename, 6, EIO}},
+         false},
+        {"the permission bits cannot be carried over: the commit goes on", {{sys::Call::set_mode, 1, EPERM, true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDir dir;
+        dir.fill({{"out/", ""}, {"out/a.txt", "old a"}, {"out/b.txt", "old b"}, {"x.csv", "old x"}});
+        {
+            PendingOutputs outputs;
+            const std::string temporary = outputs.add_folder((dir / "out").string(), {"a.txt", "b.txt"}, nullptr);
+            const PendingFile& csv = outputs.add_file((dir / "x.csv").string());
+            testing::write_file(fs::path(temporary) / "a.txt", "new a");
+            testing::write_file(fs::path(temporary) / "b.txt", "new b");
+            ASSERT_EQ(::write(csv.fd, "new x", 5), 5);
+            std::optional<SystemFailures> failures(std::in_place, c.failures);
+            if (c.committed) {
+                EXPECT_NO_THROW(outputs.commit());
+            } else {
+                try {
+                    outputs.commit();
+                    ADD_FAILURE() << "the commit went through";
+                } catch (const RunFailure& failure) {
+                    EXPECT_EQ(failure.status, 12);
+                    EXPECT_NE(failure.diagnostic.find(std::strerror(c.failures.back().error)), std::string::npos) << failure.diagnostic;
+                }
+            }
+            failures.reset();
+            outputs.discard();
+        }
+        const std::string state = c.committed ? "new " : "old ";
+        EXPECT_EQ(dir.read("out/a.txt"), state + "a");
+        EXPECT_EQ(dir.read("out/b.txt"), state + "b");
+        EXPECT_EQ(dir.read("x.csv"), state + "x");
+        EXPECT_EQ(entries(dir / "out"), (std::set<std::string>{"a.txt", "b.txt"})) << "nothing left in the folder";
+        EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"out", "x.csv"})) << "nothing left beside the file";
+    }
 }
 
 }  // namespace
