@@ -12,6 +12,15 @@ inline constexpr int grid_points = grid_rows * grid_cols;
 inline constexpr float grid_north = 80.0f;  // latitude of row 1
 inline constexpr float grid_west = -25.0f;  // longitude of column 1
 inline constexpr float grid_step = 1.0f;
+inline constexpr float grid_south = grid_north - grid_step * (grid_rows - 1);  // latitude of row 50
+inline constexpr float grid_east = grid_west + grid_step * (grid_cols - 1);    // longitude of column 61
+
+// The grid's domain as messages and files name it.
+inline constexpr const char* grid_domain_text = "31N-80N, 25W-35E";
+
+// Whether a site lies within the domain, its edges included; a site outside takes
+// its values from the nearest edge.
+constexpr bool inside_grid(float lat, float lon) { return lat >= grid_south && lat <= grid_north && lon >= grid_west && lon <= grid_east; }
 
 // Values of one day are stored column by column, the row index varying fastest.
 constexpr int grid_position(int row, int col) { return (row - 1) + grid_rows * (col - 1); }

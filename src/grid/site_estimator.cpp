@@ -46,8 +46,12 @@ SiteEstimator::SiteEstimator(std::optional<InterpolationCell> cell, GridPoint ne
     }
 }
 
-float bilin(float site_lat, float site_lon, const GridValues& day_o3) {
-    return SiteEstimator(interpolation_cell(site_lat, site_lon), *find_nearest(site_lat, site_lon)).estimate(day_o3).value;
+std::optional<SiteEstimator> locate_site(float lat, float lon) {
+    const std::optional<GridPoint> nearest = find_nearest(lat, lon);
+    if (!nearest) return std::nullopt;
+    return SiteEstimator(interpolation_cell(lat, lon), *nearest);
 }
+
+float bilin(float site_lat, float site_lon, const GridValues& day_o3) { return locate_site(site_lat, site_lon)->estimate(day_o3).value; }
 
 }  // namespace ozone

@@ -91,8 +91,16 @@ Estimate SiteEstimator::estimate_with(ValueAt value_at) const {
     return {static_cast<float>(sw * weights_.sw + se * weights_.se + ne * weights_.ne + nw * weights_.nw), EstimateMethod::bilinear};
 }
 
-// The same estimate, with the cell and the nearest point found on every call.
-// `site` must have a nearest point (find_nearest).
+// Why a site cannot be located: no grid point is near enough to be its nearest.
+inline constexpr const char* no_grid_point_problem = "no grid point within 1000 degrees";
+
+// The estimator of the site at (`lat`, `lon`); nothing when it has no nearest grid
+// point (find_nearest).
+std::optional<SiteEstimator> locate_site(float lat, float lon);
+
+// The bytewise reference of the estimate, which the tests hold the fast paths
+// against: the same estimate, with the cell and the nearest point found on every
+// call. The site must have a nearest point (find_nearest).
 float bilin(float site_lat, float site_lon, const GridValues& day_o3);
 
 }  // namespace ozone

@@ -44,7 +44,7 @@ bool ConsoleInput::fill() {
             continue;
         }
         // Whatever stands as standard input (a directory, say), it could not be read.
-        throw RunFailure{exit_status::file_failure, program_name() + ": cannot read " + name_ + ": " + std::strerror(errno) + "\n"};
+        throw run_failure(exit_status::file_failure, "cannot read " + name_ + ": " + std::strerror(errno));
     }
 }
 

@@ -14,8 +14,7 @@ namespace ozone {
 namespace {
 
 [[noreturn]] void fail_locked(std::string_view file_name, const char* style) {
-    throw RunFailure{exit_status::file_failure, program_name() + ": cannot write " + std::string(file_name) +
-                                                    ": another program holds a lock on it (" + style + "); nothing written to it\n"};
+    throw write_failure(file_name, std::string("another program holds a lock on it (") + style + "); nothing written to it");
 }
 
 bool held_elsewhere(int error) { return error == EWOULDBLOCK || error == EAGAIN || error == EACCES; }

@@ -7,8 +7,11 @@
 #include <csignal>
 
 #include "io/system.h"
+#include "io/write_all.h"
 
 namespace ozone {
+
+void report(std::string_view message) { write_all(STDERR_FILENO, message); }
 
 bool open_closed_standard_streams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -2,7 +2,13 @@
 // Standard streams that a program can rely on whatever its parent left open.
 #pragma once
 
+#include <string_view>
+
 namespace ozone {
+
+// Writes a diagnostic or a warning to standard error, whole: every message of the
+// programs leaves through here or through the console.
+void report(std::string_view message);
 
 // Reopens a closed standard input, output or error on /dev/null, so that the next
 // file opened does not take its number. False when that fails.

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "io/signal_block.h"
+#include "io/standard_streams.h"
 #include "io/system.h"
-#include "io/write_all.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -41,8 +41,7 @@ void TerminationWatch::watch() {
     const int signal = sys::wait_for_signal(watched_signals());
     if (signal == stop_signal()) return;
     const std::string outcome = clean_up_();
-    const std::string message = program_name() + ": stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + outcome + "\n";
-    write_all(STDERR_FILENO, message);
+    report(diagnostic_line("stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + outcome));
     // End as the signal itself would: with its default action.
     sys::end_by_signal(signal);
 }

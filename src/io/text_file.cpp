@@ -143,8 +143,7 @@ void OutputFile::flush() {
         const std::optional<struct stat> info = status_of(fd_.get());
         if (info && info->st_size < committed_) {
             pending_.clear();
-            throw RunFailure{exit_status::file_failure,
-                             program_name() + ": cannot write " + name_ + ": another program shortened it during the run\n"};
+            throw write_failure(name_, "another program shortened it during the run");
         }
     }
     std::size_t done = 0;

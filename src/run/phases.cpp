@@ -11,14 +11,13 @@
 namespace ozone {
 namespace {
 
-SiteEstimator locate_site(const Site& site) {
-    const std::optional<GridPoint> nearest = find_nearest(site.lat, site.lon);
-    if (!nearest) {
-        throw RunFailure{exit_status::site_without_grid_point,
-                         program_name() + ": the site (" + std::to_string(site.lat) + ", " + std::to_string(site.lon) +
-                             ") has no grid point within 1000 degrees; nothing written to " + std::string(file_names::series) + "\n"};
+SiteEstimator located(const Site& site) {
+    const std::optional<SiteEstimator> estimator = locate_site(site.lat, site.lon);
+    if (!estimator) {
+        throw run_failure(exit_status::site_without_grid_point, "the site (" + std::to_string(site.lat) + ", " + std::to_string(site.lon) + ") has " +
+                                                                    no_grid_point_problem + "; nothing written to " + file_names::series);
     }
-    return SiteEstimator(interpolation_cell(site.lat, site.lon), *nearest);
+    return *estimator;
 }
 
 }  // namespace
@@ -26,7 +25,7 @@ SiteEstimator locate_site(const Site& site) {
 void run_phases(const Site& site, RunFiles& files, Console& console) {
     const auto tables = std::make_unique<DayTables>();
     init_tables(*tables);
-    const SiteEstimator estimator = locate_site(site);
+    const SiteEstimator estimator = located(site);
     const auto buffer = std::make_unique<GridDay>();
     load_source(files.model, estimator, tables->model, *buffer, console);
     load_source(files.first_satellite, estimator, tables->sat, *buffer, console);

@@ -28,8 +28,7 @@ RunFiles::RunFiles()
         const std::optional<FileIdentity> identity = output->identity();
         for (const auto& [name, other] : files) {
             if (!identity || !other || *name == output->name() || *other != *identity) continue;
-            output->refuse_writing({exit_status::file_failure, program_name() + ": cannot write " + output->name() + ": it is the same file as " +
-                                                                   *name + "; nothing written to it\n"});
+            output->refuse_writing(same_file_failure(output->name(), *name, "nothing written to it"));
             break;
         }
     }
@@ -38,7 +37,7 @@ RunFiles::RunFiles()
 void RunFiles::report_created_grid_files(Console& console) const {
     for (const InputFile* grid : {&model, &first_satellite, &second_satellite}) {
         if (!grid->created()) continue;
-        console.report(program_name() + ": warning: " + grid->name() + " was missing and is created empty; the series holds no data from it\n");
+        console.report(warning_line(grid->name() + " was missing and is created empty; the series holds no data from it"));
     }
 }
 

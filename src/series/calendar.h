@@ -29,14 +29,31 @@ constexpr std::int32_t julianday(std::int32_t year, std::int32_t month, std::int
     return days_before[month_slot(month)] + day;
 }
 
+// The first day of every series, day index 1, and of the dated outputs' time axis.
+inline constexpr std::int32_t epoch_year = 1950;
+inline constexpr const char* epoch_iso_date = "1950-01-01";
+
 // Continuous day count: 1 for 1950-01-01. The division truncates toward zero, as
 // the day count was defined.
-constexpr std::int32_t day_index(std::int32_t year, std::int32_t jul) { return (year - 1950) * 365 + (year - 1949) / 4 + jul; }
+constexpr std::int32_t day_index(std::int32_t year, std::int32_t jul) { return (year - epoch_year) * 365 + (year - (epoch_year - 1)) / 4 + jul; }
 
 // Days in the month; `month` must be 1..12.
 constexpr std::int32_t month_length(std::int32_t year, std::int32_t month) {
     using namespace calendar_tables;
     return (month == 2 && is_leap_year(year)) ? 29 : month_days[month_slot(month)];
+}
+
+// Calls take(year, month, day) for every date from 1950-01-01 on, in order, for as
+// long as it returns true.
+template <typename Take>
+void walk_calendar(Take take) {
+    for (std::int32_t year = epoch_year;; ++year) {
+        for (std::int32_t month = 1; month <= 12; ++month) {
+            for (std::int32_t day = 1; day <= month_length(year, month); ++day) {
+                if (!take(year, month, day)) return;
+            }
+        }
+    }
 }
 
 // The ISO form of a date, "1950-01-01"; fields out of range are shown as they are.

@@ -7,8 +7,7 @@
 namespace ozone {
 
 std::string skipped_day_warning(std::string_view file_name, const GridDate& date, std::string_view reason) {
-    return program_name() + ": warning: " + std::string(file_name) + ": grid day dated " + iso_date(date.year, date.month, date.day) + " " +
-           std::string(reason) + "\n";
+    return warning_line(std::string(file_name) + ": grid day dated " + iso_date(date.year, date.month, date.day) + " " + std::string(reason));
 }
 
 }  // namespace ozone

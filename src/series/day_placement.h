@@ -44,11 +44,11 @@ inline constexpr std::string_view outside_dated_outputs = "lies outside 1950-01-
 std::string skipped_day_warning(std::string_view file_name, const GridDate& date, std::string_view reason);
 
 // Places a grid day of a file in `role`, or gives nothing after warn(line) for a day
-// without a valid month or, in the day tables, without a slot. With `dated_outputs`,
-// an appended day beyond the dated span is warned about but placed: it stays in the
-// text series. April 31 is placed on May 1.
+// without a valid month or, in the day tables, without a slot. An appended day beyond
+// the dated span is placed: it stays in the text series, and the dated outputs leave
+// it out. April 31 is placed on May 1.
 template <typename Warn>
-std::optional<PlacedDate> place_day(const GridDate& date, FileRole role, bool dated_outputs, std::string_view file_name, Warn warn) {
+std::optional<PlacedDate> place_day(const GridDate& date, FileRole role, std::string_view file_name, Warn warn) {
     if (!is_valid_month(date.month)) {
         warn(skipped_day_warning(file_name, date, skip_reason::no_valid_month));
         return std::nullopt;
@@ -58,9 +58,6 @@ std::optional<PlacedDate> place_day(const GridDate& date, FileRole role, bool da
     if (role == FileRole::day_tables && (index < 1 || index > day_capacity)) {
         warn(skipped_day_warning(file_name, date, skip_reason::outside_day_tables));
         return std::nullopt;
-    }
-    if (role == FileRole::appended && dated_outputs && (index < 1 || index > last_dated_day_index)) {
-        warn(skipped_day_warning(file_name, date, skip_reason::outside_dated_outputs));
     }
     return PlacedDate{date, jul, index};
 }

@@ -43,17 +43,16 @@ inline SeriesRow merged_row(const DayTables& tables, std::int32_t year, std::int
             sat_inter_is_data ? tables.sat.method[slot] : tables.model.method[slot]};
 }
 
-inline constexpr std::int32_t first_series_year = 1950;
 inline constexpr std::int32_t last_merged_year = 2004;
 
 // Calls take(year, month, day) for every day from 1950-01-01 to 2004-12-31, in order.
 template <typename Take>
 void for_each_merged_date(Take take) {
-    for (std::int32_t year = first_series_year; year <= last_merged_year; ++year) {
-        for (std::int32_t month = 1; month <= 12; ++month) {
-            for (std::int32_t day = 1; day <= month_length(year, month); ++day) take(year, month, day);
-        }
-    }
+    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        if (year > last_merged_year) return false;
+        take(year, month, day);
+        return true;
+    });
 }
 
 // The appended row of a second-satellite day: values not above 100 shown as missing, index 1.

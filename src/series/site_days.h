@@ -27,7 +27,7 @@ void for_each_site_day(InputFile& file, FileRole role, const SiteEstimator& site
     const int nearest = grid_position(site.nearest().row, site.nearest().col);
     const auto warn = [&](const std::string& line) { console.report(line); };
     while (reader.read(buffer)) {
-        const std::optional<PlacedDate> date = place_day(buffer.date, role, false, file.name(), warn);
+        const std::optional<PlacedDate> date = place_day(buffer.date, role, file.name(), warn);
         if (date) take(SiteDay{*date, site.estimate(buffer.o3), buffer.raw[static_cast<std::size_t>(nearest)]});
     }
 }

@@ -5,28 +5,35 @@
 #include <charconv>
 #include <thread>
 
+#include "grid/grid.h"
+
 namespace ozone {
 
-const char* const sites_usage =
-    "Usage: ozone_sites [OPTIONS] SITES\n"
-    "Builds the daily total-ozone series of every site of the CSV list SITES (or - for\n"
-    "standard input; columns name, lat, lon) in one pass over the grid files.\n"
-    "\n"
-    "  -C, --input DIR   folder of kavrin4_new.txt, niwa_new.txt, omi_new.txt (default .)\n"
-    "      --text DIR    one series file DIR/NAME.txt per site, as ozone_series writes it\n"
-    "      --netcdf FILE all sites in one NetCDF-4 file (CF-1.8, featureType timeSeries)\n"
-    "      --csv FILE    all sites in one CSV file, one line per day of each site\n"
-    "                    (- for standard output)\n"
-    "  -j, --jobs N      threads to use (default: the number of cores)\n"
-    "  -q, --quiet       no progress line\n"
-    "      --strict      a site outside the grid (31N-80N, 25W-35E) is an error, not a warning\n"
-    "  -h, --help        show this text and exit\n"
-    "      --version     show the version and exit\n"
-    "\n"
-    "At least one of --text, --netcdf and --csv is needed. Outputs appear only when the\n"
-    "run succeeds. Exit status: 0 done; 2 usage; 4 a bad site list or a character that\n"
-    "cannot belong to a number; 8 a number too large, or a directory under a file name;\n"
-    "12 a file that cannot be read or written, or no grid file. See ozone_sites(1).\n";
+const std::string& sites_usage() {
+    static const std::string usage = std::string(
+                                         "Usage: ozone_sites [OPTIONS] SITES\n"
+                                         "Builds the daily total-ozone series of every site of the CSV list SITES (or - for\n"
+                                         "standard input; columns name, lat, lon) in one pass over the grid files.\n"
+                                         "\n"
+                                         "  -C, --input DIR   folder of kavrin4_new.txt, niwa_new.txt, omi_new.txt (default .)\n"
+                                         "      --text DIR    one series file DIR/NAME.txt per site, as ozone_series writes it\n"
+                                         "      --netcdf FILE all sites in one NetCDF-4 file (CF-1.8, featureType timeSeries)\n"
+                                         "      --csv FILE    all sites in one CSV file, one line per day of each site\n"
+                                         "                    (- for standard output)\n"
+                                         "  -j, --jobs N      threads to use (default: the number of cores)\n"
+                                         "  -q, --quiet       no progress line\n"
+                                         "      --strict      a site outside the grid (") +
+                                     grid_domain_text +
+                                     ") is an error, not a warning\n"
+                                     "  -h, --help        show this text and exit\n"
+                                     "      --version     show the version and exit\n"
+                                     "\n"
+                                     "At least one of --text, --netcdf and --csv is needed. Outputs appear only when the\n"
+                                     "run succeeds. Exit status: 0 done; 2 usage; 4 a bad site list or a character that\n"
+                                     "cannot belong to a number; 8 a number too large, or a directory under a file name;\n"
+                                     "12 a file that cannot be read or written, or no grid file. See ozone_sites(1).\n";
+    return usage;
+}
 
 namespace {
 

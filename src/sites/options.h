@@ -25,7 +25,8 @@ struct UsageError {
     std::string message;  // one line, without the program name
 };
 
-extern const char* const sites_usage;
+// The --help text, which also follows a usage error.
+const std::string& sites_usage();
 
 // Throws UsageError for an unknown option, a missing or bad value, no site list or
 // more than one, or no output at all. --help and --version need nothing else.

@@ -95,6 +95,20 @@ RunFailure file_failure(std::string_view file_name, std::string_view action, int
     return {status, program_name() + ": cannot " + std::string(action) + " " + std::string(file_name) + ": " + reason + "\n"};
 }
 
+RunFailure write_failure(std::string_view file_name, std::string_view reason) {
+    return run_failure(exit_status::file_failure, "cannot write " + std::string(file_name) + ": " + std::string(reason));
+}
+
+RunFailure same_file_failure(std::string_view output, std::string_view other, std::string_view outcome) {
+    return write_failure(output, "it is the same file as " + std::string(other) + "; " + std::string(outcome));
+}
+
+RunFailure run_failure(int status, std::string_view message) { return {status, diagnostic_line(message)}; }
+
+std::string diagnostic_line(std::string_view message) { return program_name() + ": " + std::string(message) + "\n"; }
+
+std::string warning_line(std::string_view message) { return diagnostic_line("warning: " + std::string(message)); }
+
 RunFailure input_ended(const TextPosition& where) {
     return {exit_status::input_ended,
             program_name() + ": " + std::string(where.file_name) + " ended before every value was read, while " + std::string(where.activity) + "\n"};

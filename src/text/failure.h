@@ -58,4 +58,20 @@ RunFailure input_ended(const TextPosition& where);
 // A file that cannot be created, opened, read or written; `error_number` is errno.
 RunFailure file_failure(std::string_view file_name, std::string_view action, int error_number);
 
+// A file the run cannot write for `reason` ("another program shortened it").
+RunFailure write_failure(std::string_view file_name, std::string_view reason);
+
+// An output that is the same file as `other` (an input or another output); `outcome`
+// says what the run wrote ("nothing written").
+RunFailure same_file_failure(std::string_view output, std::string_view other, std::string_view outcome);
+
+// Any other failure with `status`, said in one sentence.
+RunFailure run_failure(int status, std::string_view message);
+
+// A diagnostic line: the program's name and `message`.
+std::string diagnostic_line(std::string_view message);
+
+// A warning line: the program's name, "warning:" and `message`.
+std::string warning_line(std::string_view message);
+
 }  // namespace ozone

@@ -152,8 +152,6 @@ const CsvField& field_of(const CsvRow& row, std::size_t index, const char* what,
     throw list.failure_at(last.offset + last.source.size() + (last.quoted ? 2 : 0), std::string("the row has no ") + what + " value");
 }
 
-bool inside_grid(float lat, float lon) { return lat >= 31.0f && lat <= 80.0f && lon >= -25.0f && lon <= 35.0f; }
-
 std::string coordinates_text(float lat, float lon) {
     char text[64];
     std::snprintf(text, sizeof text, "(%.6g, %.6g)", static_cast<double>(lat), static_cast<double>(lon));
@@ -162,8 +160,8 @@ std::string coordinates_text(float lat, float lon) {
 
 // What is said of a site outside the grid, as a warning or, with --strict, an error.
 std::string outside_grid_problem(const ListedSite& site) {
-    std::string problem = "'" + site.name + "' " + coordinates_text(site.lat, site.lon) +
-                          " lies outside the grid (31N-80N, 25W-35E); its values come from the nearest edge of the grid";
+    std::string problem = "'" + site.name + "' " + coordinates_text(site.lat, site.lon) + " lies outside the grid (" + grid_domain_text +
+                          "); its values come from the nearest edge of the grid";
     if (inside_grid(site.lon, site.lat)) problem += "; with latitude and longitude swapped it would lie inside";
     return problem;
 }
@@ -225,14 +223,9 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         }
         const float site_lat = read_coordinate(lat, "latitude", list);
         const float site_lon = read_coordinate(lon, "longitude", list);
-        const std::optional<GridPoint> nearest = find_nearest(site_lat, site_lon);
-        if (!nearest) throw list.failure_at(lat.offset, "a site with no grid point within 1000 degrees");
-        ListedSite site{name.text,
-                        site_lat,
-                        site_lon,
-                        SiteEstimator(interpolation_cell(site_lat, site_lon), *nearest),
-                        !inside_grid(site_lat, site_lon),
-                        list.keep(name.offset)};
+        const std::optional<SiteEstimator> estimator = locate_site(site_lat, site_lon);
+        if (!estimator) throw list.failure_at(lat.offset, std::string("a site with ") + no_grid_point_problem);
+        ListedSite site{name.text, site_lat, site_lon, *estimator, !inside_grid(site_lat, site_lon), list.keep(name.offset)};
         if (site.outside_grid && rules.strict) throw list.failure_at(lat.offset, outside_grid_problem(site) + " (--strict)");
         sites.push_back(std::move(site));
         if (other_columns) {
@@ -251,11 +244,10 @@ std::vector<std::string> outside_grid_warnings(const std::vector<ListedSite>& si
     for (const ListedSite& site : sites) {
         if (!site.outside_grid) continue;
         if (++outside > told_one_by_one) continue;
-        warnings.push_back(program_name() + ": warning: " + site.place.file_name + ", line " + std::to_string(site.place.line) + ": " +
-                           outside_grid_problem(site) + "\n");
+        warnings.push_back(warning_line(site.place.file_name + ", line " + std::to_string(site.place.line) + ": " + outside_grid_problem(site)));
     }
     if (outside > told_one_by_one) {
-        warnings.push_back(program_name() + ": warning: " + std::to_string(outside) + " sites in all lie outside the grid\n");
+        warnings.push_back(warning_line(std::to_string(outside) + " sites in all lie outside the grid"));
     }
     return warnings;
 }

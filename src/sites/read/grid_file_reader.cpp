@@ -21,7 +21,7 @@ off_t second_half_start(int fd, off_t size) {
     return (size / 2) / day * day;
 }
 
-void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts, std::vector<std::string>& warnings) {
+void read_grid_file(const GridFileSource& source, const SitePoints& points, FileDays& parts, std::vector<std::string>& warnings) {
     const std::size_t point_count = points.points().size();
     const FileRole role = source.kind.role;
     parts.emplace_back(point_count);
@@ -30,7 +30,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     const auto store_size = [](std::uint64_t bytes) { return static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX)); };
     const std::uint64_t start = source.in_halves ? static_cast<std::uint64_t>(second_half_start(source.fd, static_cast<off_t>(source.size))) : 0;
     if (start == 0) {
-        read_point_days(first, store_size(source.size), role, points, dated_outputs, parts[0], warnings);
+        read_point_days(first, store_size(source.size), role, points, parts[0], warnings);
         return;
     }
     const std::uint64_t rest = source.size - start;
@@ -40,7 +40,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
         try {
             InputFile second(source.fd, source.name, source.kind.activity, kept_line_length, static_cast<std::int64_t>(start), source.progress);
             std::vector<std::string> second_warnings;
-            read_point_days(second, store_size(rest), role, points, dated_outputs, second_half, second_warnings);
+            read_point_days(second, store_size(rest), role, points, second_half, second_warnings);
             second_half_clean = second_warnings.empty();
         } catch (...) {
             // The first half's reader meets the same fault and reports it in order.
@@ -48,7 +48,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     });
     ReadEnd end = ReadEnd::end_of_file;
     try {
-        end = read_point_days(first, store_size(start), role, points, dated_outputs, parts[0], warnings, start);
+        end = read_point_days(first, store_size(start), role, points, parts[0], warnings, start);
     } catch (...) {
         second_reader.join();
         throw;
@@ -58,7 +58,7 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, bool
     if (second_half_clean) {
         parts.push_back(std::move(second_half));
     } else {
-        read_point_days(first, store_size(rest), role, points, dated_outputs, parts[0], warnings);
+        read_point_days(first, store_size(rest), role, points, parts[0], warnings);
     }
 }
 

@@ -36,6 +36,6 @@ struct GridFileSource {
 // at a day's end, and read without a warning or a failure; otherwise the first
 // half's reader goes on through the file. Days, warnings and failures are thus always
 // those of one pass, in file order, with true line numbers. Throws as read_point_days.
-void read_grid_file(const GridFileSource& source, const SitePoints& points, bool dated_outputs, FileDays& parts, std::vector<std::string>& warnings);
+void read_grid_file(const GridFileSource& source, const SitePoints& points, FileDays& parts, std::vector<std::string>& warnings);
 
 }  // namespace ozone

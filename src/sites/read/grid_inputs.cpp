@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "io/resolved_path.h"
+#include "io/standard_streams.h"
 #include "io/system.h"
-#include "io/write_all.h"
 #include "sites/read/grid_file_reader.h"
 
 namespace ozone {
@@ -42,18 +42,18 @@ GridInputs::GridInputs(const std::string& folder) {
         file.fd = FileDescriptor(sys::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!file.present()) {
             if (errno != ENOENT) throw file_failure(file.path, "read", errno);
-            write_all(STDERR_FILENO, program_name() + ": warning: " + file.path + " is missing; it contributes nothing\n");
+            report(warning_line(file.path + " is missing; it contributes nothing"));
             continue;
         }
         struct stat info;
         if (sys::fstat(file.fd.get(), &info) == 0 && S_ISREG(info.st_mode)) file.size = static_cast<std::uint64_t>(info.st_size);
     }
     if (!files_[0].present() && !files_[1].present() && !files_[2].present()) {
-        throw RunFailure{exit_status::file_failure, program_name() + ": none of the grid files is in " + folder + "; nothing written\n"};
+        throw run_failure(exit_status::file_failure, "none of the grid files is in " + folder + "; nothing written");
     }
 }
 
-GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, ProgressLine& progress) {
+GridDays GridInputs::read(const SitePoints& points, ProgressLine& progress) {
     GridDays days;
     const std::array<FileDays*, 3> targets = {&days.model, &days.first_satellite, &days.second_satellite};
     struct Outcome {
@@ -76,7 +76,7 @@ GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, Progress
         const auto read_file = [&, i] {
             try {
                 const GridFileSource source{file.fd.get(), file.path, file.kind, file.size, file.size >= split_size, &file.bytes_read};
-                read_grid_file(source, points, dated_outputs, *targets[i], outcomes[i].warnings);
+                read_grid_file(source, points, *targets[i], outcomes[i].warnings);
             } catch (...) {
                 outcomes[i].failure = std::current_exception();
             }
@@ -105,7 +105,7 @@ GridDays GridInputs::read(const SitePoints& points, bool dated_outputs, Progress
     progress.clear();
     // In the order of the files, whichever thread finished first.
     for (const Outcome& outcome : outcomes) {
-        for (const std::string& warning : outcome.warnings) write_all(STDERR_FILENO, warning);
+        for (const std::string& warning : outcome.warnings) report(warning);
         if (outcome.failure) std::rethrow_exception(outcome.failure);
     }
     return days;

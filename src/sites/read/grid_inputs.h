@@ -41,7 +41,7 @@ public:
 
     // Reads every present file at its sites' points, showing the share read on
     // `progress`. Warnings are reported, and a failure rethrown, in the files' order.
-    GridDays read(const SitePoints& points, bool dated_outputs, ProgressLine& progress);
+    GridDays read(const SitePoints& points, ProgressLine& progress);
 
     // What the files are, for the NetCDF source attribute.
     std::string description() const;

@@ -18,7 +18,7 @@ void PointDays::reserve(std::size_t days) {
     values_.reserve((days / tile_days + 1) * tile_days * point_count_);
 }
 
-ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs, PointDays& days,
+ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, PointDays& days,
                         std::vector<std::string>& warnings, std::uint64_t stop) {
     // Records as real files hold them: 263 columns and CR LF.
     days.reserve(days.size() + size / (grid_rows * (grid_record_width + 2)) + 1);
@@ -39,7 +39,7 @@ ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const 
             days.set_value(tile_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
         };
         if (!reader.read_values(date, store)) return ReadEnd::end_of_file;
-        const std::optional<PlacedDate> placed = place_day(date, role, dated_outputs, file.name(), warn);
+        const std::optional<PlacedDate> placed = place_day(date, role, file.name(), warn);
         if (placed) days.keep_day(*placed);
     }
 }

@@ -60,11 +60,9 @@ enum class ReadEnd {
 // Reads the grid days of `file` into `days`, converting only the points of `points`,
 // until the end of the file, or until exactly `stop` bytes have been read at the end
 // of a day (then the same call with no stop goes on from there). Days that cannot be
-// placed are skipped, each with a warning added to `warnings`; with
-// `dated_outputs`, appended days beyond the dated span get a warning too (they stay
-// in the text series). Throws RunFailure as the series program does. `size` (bytes,
+// placed are skipped, each with a warning added to `warnings`. Throws RunFailure as the series program does. `size` (bytes,
 // 0 when unknown) is what the store is sized for.
-ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, bool dated_outputs, PointDays& days,
+ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const SitePoints& points, PointDays& days,
                         std::vector<std::string>& warnings, std::uint64_t stop = std::numeric_limits<std::uint64_t>::max());
 
 }  // namespace ozone

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
-// --csv: the long-form CSV of all sites, name,date,o3_inter,o3_grid,source.
+// --csv: the long-form CSV of all sites, name,date,o3_inter,o3_grid,source,o3_inter_method.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/byte_file.h"
 #include "sites/write/dated_values.h"
-#include "sites/write/pending_outputs.h"
 #include "sites/write/site_output.h"
 
 namespace ozone {
-
-inline constexpr std::string_view csv_header = "name,date,o3_inter,o3_grid,source,o3_inter_method\n";
 
 // A name as a CSV field: quoted (quotes doubled) when it holds a comma, a quote, a
 // blank at either end or a line break.
@@ -26,17 +24,22 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
 
 class CsvOutput final : public SiteOutput {
 public:
-    explicit CsvOutput(const PendingFile& target) : file_(target.fd, target.shown_name) {}
+    // Into the file at `path`, or "-" for standard output.
+    explicit CsvOutput(std::string path) : path_(std::move(path)) {}
 
-    void begin(const SeriesSpan& span) override;
-    std::unique_ptr<SitePiece> make_piece() const override;
-    void take(std::size_t index, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece& piece) const override;
-    void deliver(std::size_t index, SitePiece& piece) override;
-    void finish() override;
+    std::vector<RunFile> planned_files() const override;
+    void reserve(PendingOutputs& pending) override;
+    void begin(const SeriesSpan& span, std::size_t slot_count) override;
+    void make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void write_part(std::size_t slot, std::size_t index) override;
+    void finish() override {}
+    bool dated() const override { return true; }
 
 private:
-    ByteFile file_;
+    std::string path_;
+    std::optional<ByteFile> file_;
     std::optional<IsoDates> dates_;
+    std::vector<std::string> parts_;  // each slot's lines
 };
 
 }  // namespace ozone

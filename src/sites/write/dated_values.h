@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "grid/data_thresholds.h"
 #include "series/calendar.h"
+#include "series/day_placement.h"
 #include "series/series_file.h"
-#include "sites/read/grid_days.h"
-#include "sites/read/point_days.h"
+#include "sites/write/dated_cell.h"
+#include "sites/write/dated_columns.h"
 
 namespace ozone {
 
@@ -23,10 +22,6 @@ inline std::optional<std::int32_t> dated_index(const SeriesRow& row) {
     if (index < 1 || index > last_dated_day_index) return std::nullopt;
     return index;
 }
-
-// The days of the time axis: from 1950-01-01 to the last merged day, or to the last
-// second-satellite day within the dated span when that is later.
-std::int32_t dated_time_count(const GridDays& days);
 
 // ISO dates ("1950-01-01") of the day indices 1 to `last_index`.
 class IsoDates {
@@ -41,34 +36,18 @@ private:
     std::string text_;
 };
 
-inline constexpr float fill_o3_inter = 9.96921e36f;   // the NetCDF default for float
-inline constexpr std::int16_t fill_o3_grid = -32767;  // ... for short
-inline constexpr std::int8_t fill_byte = -127;        // ... for byte
-
-// The values of each date from day index 1 on; a date given by several rows takes
-// the last of them, and a date without row holds the fill values. A source stands
-// only where a value does, a method only where o3_inter does.
-struct DatedValues {
-    std::vector<float> o3_inter;
-    std::vector<std::int16_t> o3_grid;
-    std::vector<std::int8_t> source;
-    std::vector<std::int8_t> method;
-
-    // Every date of the time axis, 1 to `time_count`, to the fill values.
-    void reset(std::int32_t time_count);
-    // Puts a row on its date, when the time axis has it. Inline: every row of every
-    // site passes through it.
-    void place(const SeriesRow& row) {
-        const std::optional<std::int32_t> index = dated_index(row);
-        if (!index || static_cast<std::size_t>(*index) > source.size()) return;
-        const auto at = static_cast<std::size_t>(*index - 1);
-        const bool inter_missing = is_missing_ozone(row.o3_inter);
-        const bool grid_missing = is_missing_ozone(row.o3_grid);
-        o3_inter[at] = inter_missing ? fill_o3_inter : row.o3_inter;
-        o3_grid[at] = grid_missing ? fill_o3_grid : static_cast<std::int16_t>(row.o3_grid);
-        source[at] = inter_missing && grid_missing ? fill_byte : static_cast<std::int8_t>(row.index);
-        method[at] = inter_missing ? fill_byte : static_cast<std::int8_t>(row.method);
-    }
-};
+// Puts a row on its date, when the time axis has it; a date given by several rows
+// takes the last of them, and a date without row keeps the fill values. Inline:
+// every row of every site passes through it.
+inline void place_on_date(DatedColumns& columns, const SeriesRow& row) {
+    const std::optional<std::int32_t> index = dated_index(row);
+    if (!index || static_cast<std::size_t>(*index) > columns.source.size()) return;
+    const auto at = static_cast<std::size_t>(*index - 1);
+    const DatedCell cell = dated_cell(row);
+    columns.o3_inter[at] = cell.has_o3_inter ? row.o3_inter : fill_o3_inter;
+    columns.o3_grid[at] = cell.has_o3_grid ? static_cast<std::int16_t>(row.o3_grid) : fill_o3_grid;
+    columns.source[at] = cell.has_source() ? cell.source : fill_byte;
+    columns.method[at] = cell.has_method() ? cell.method : fill_byte;
+}
 
 }  // namespace ozone

@@ -4,13 +4,15 @@
 // NetCDF library and all it links.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "sites/write/dated_values.h"
+#include "sites/write/dated_columns.h"
+#include "sites/write/output_schema.h"
 
 namespace ozone {
 
@@ -41,14 +43,10 @@ struct NetcdfDescription {
     std::vector<StationColumn> columns;
 };
 
-// One station's data chunks, already filtered as the file declares: byte shuffle,
-// then deflate. Made by any thread, so that compression runs in parallel.
-struct StationChunks {
-    std::vector<unsigned char> o3_inter;
-    std::vector<unsigned char> o3_grid;
-    std::vector<unsigned char> source;
-    std::vector<unsigned char> method;
-};
+// One station's data chunks, in the order of `data_variables`, already filtered as
+// the file declares: byte shuffle, then deflate. Made by any thread, so that
+// compression runs in parallel.
+using StationChunks = std::array<std::vector<unsigned char>, data_variables.size()>;
 
 // A file being built in memory: the coordinates are in at creation, each station's
 // chunks follow, and the finished file is handed over as bytes, which the command
@@ -66,7 +64,8 @@ public:
 class NetcdfModule {
 public:
     virtual ~NetcdfModule() = default;
-    virtual void compress_station(const DatedValues& values, StationChunks& chunks) const = 0;
+    // Throws std::runtime_error ("compression failed") or std::bad_alloc.
+    virtual void compress_station(const DatedColumns& values, StationChunks& chunks) const = 0;
     // Defines the file and writes the stations; throws std::runtime_error.
     virtual std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const = 0;
 };

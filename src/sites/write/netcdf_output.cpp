@@ -1,61 +1,122 @@
 // SPDX-License-Identifier: Apache-2.0
-// Each station's values placed on the time axis and compressed on the workers, and
-// written into the file in list order.
+// The file's description, each station's values placed on the time axis and
+// compressed on the workers, and written into the file in list order.
 #include "sites/write/netcdf_output.h"
 
+#include <ctime>
 #include <stdexcept>
 
-#include "io/byte_file.h"
+#include "io/resolved_path.h"
+#include "io/standard_streams.h"
+#include "io/system.h"
+#include "sites/write/dated_values.h"
+#include "sites/write/netcdf_loader.h"
+#include "sites/write/station_columns.h"
 #include "text/failure.h"
 
 namespace ozone {
 namespace {
 
-struct NetcdfPiece final : SitePiece {
-    DatedValues dated;
-    StationChunks chunks;
-};
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char time[32];
+    std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return time;
+}
+
+// What the run did, every path resolved, for the history: the file says where its
+// data came from after it is moved.
+std::string history_line(const std::string& time, const SitesOptions& options) {
+    std::string line = time + ": ozone_sites -C " + resolved_path(options.input);
+    if (options.text) line += " --text " + resolved_path(*options.text);
+    if (options.netcdf) line += " --netcdf " + resolved_path(*options.netcdf);
+    if (options.csv) line += " --csv " + (*options.csv == "-" ? std::string("-") : resolved_path(*options.csv));
+    if (options.strict) line += " --strict";
+    return line + " " + (options.sites == "-" ? std::string("-") : resolved_path(options.sites));
+}
+
+NetcdfDescription description_of(const SitesOptions& options, const std::vector<ListColumn>& other_columns, std::string source) {
+    const std::string now = utc_now();
+    std::vector<std::string> warnings;
+    NetcdfDescription description{.time_count = 0,
+                                  .history = history_line(now, options),
+                                  .source = std::move(source),
+                                  .date_created = now,
+                                  .program = std::string("ozone_sites ") + OZONE_VERSION,
+                                  .time_coverage_start = "",
+                                  .time_coverage_end = "",
+                                  .columns = station_columns(other_columns, warnings)};
+    for (const std::string& warning : warnings) report(warning);
+    return description;
+}
 
 }  // namespace
 
-NetcdfOutput::NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, NetcdfDescription description)
-    : target_(target), module_(module), sites_(sites), description_(std::move(description)) {}
+void NetcdfOutput::check_usable(const std::string& path) {
+    if (netcdf_module() == nullptr) throw run_failure(exit_status::usage, "--netcdf is not available: " + netcdf_module_problem());
+    struct stat info;
+    if (path == "-" || (sys::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
+        RunFailure failure =
+            run_failure(exit_status::usage, "--netcdf needs a regular file, not " + (path == "-" ? std::string("standard output") : path) +
+                                                " (a FIFO or a device cannot take it)");
+        failure.diagnostic += sites_usage();
+        throw failure;
+    }
+}
+
+NetcdfOutput::NetcdfOutput(const SitesOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& other_columns,
+                           std::string source)
+    : options_(options),
+      path_(*options.netcdf),
+      module_(*netcdf_module()),
+      sites_(sites),
+      other_columns_(other_columns),
+      source_(std::move(source)) {}
+
+std::vector<RunFile> NetcdfOutput::planned_files() const { return {run_file("the NetCDF output " + path_, path_, true)}; }
+
+void NetcdfOutput::reserve(PendingOutputs& pending) {
+    description_ = description_of(options_, other_columns_, source_);
+    const PendingFile& target = pending.add_file(path_);
+    target_.emplace(target.fd, target.shown_name);
+}
 
 template <typename Step>
 void NetcdfOutput::step(Step action) const {
     try {
         action();
     } catch (const std::runtime_error& error) {
-        throw RunFailure{exit_status::file_failure, program_name() + ": cannot write " + target_.shown_name + ": " + error.what() + "\n"};
+        throw write_failure(path_, error.what());
     }
 }
 
-void NetcdfOutput::begin(const SeriesSpan& span) {
+void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     description_.time_count = span.time_count;
-    description_.time_coverage_start = iso_date(1950, 1, 1);
+    description_.time_coverage_start = epoch_iso_date;
     description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
     std::vector<NetcdfStation> stations;
     for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon, site.outside_grid});
+    parts_.resize(slot_count);
     step([&] { file_ = module_.create(stations, description_); });
 }
 
-std::unique_ptr<SitePiece> NetcdfOutput::make_piece() const { return std::make_unique<NetcdfPiece>(); }
-
-void NetcdfOutput::take(std::size_t, const ListedSite&, std::span<const SeriesRow> rows, SitePiece& piece) const {
-    NetcdfPiece& station = static_cast<NetcdfPiece&>(piece);
-    station.dated.reset(description_.time_count);
-    for (const SeriesRow& row : rows) station.dated.place(row);
-    module_.compress_station(station.dated, station.chunks);
+void NetcdfOutput::make_part(std::size_t slot, const ListedSite&, std::span<const SeriesRow> rows) {
+    Part& part = parts_[slot];
+    part.dated.reset(description_.time_count);
+    for (const SeriesRow& row : rows) place_on_date(part.dated, row);
+    step([&] { module_.compress_station(part.dated, part.chunks); });
 }
 
-void NetcdfOutput::deliver(std::size_t index, SitePiece& piece) {
-    step([&] { file_->put_station(index, static_cast<NetcdfPiece&>(piece).chunks); });
+void NetcdfOutput::write_part(std::size_t slot, std::size_t index) {
+    step([&] { file_->put_station(index, parts_[slot].chunks); });
 }
 
 void NetcdfOutput::finish() {
     std::span<const unsigned char> bytes;
     step([&] { bytes = file_->finish(); });
-    ByteFile(target_.fd, target_.shown_name).write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    target_->write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     file_.reset();
 }
 

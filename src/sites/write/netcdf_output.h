@@ -3,36 +3,56 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "io/byte_file.h"
+#include "sites/options.h"
 #include "sites/write/netcdf_interface.h"
-#include "sites/write/pending_outputs.h"
 #include "sites/write/site_output.h"
 
 namespace ozone {
 
 class NetcdfOutput final : public SiteOutput {
 public:
-    // Writes into `target` once complete; `description` says all but the time axis.
-    NetcdfOutput(const PendingFile& target, const NetcdfModule& module, const std::vector<ListedSite>& sites, NetcdfDescription description);
+    // Throws RunFailure (status 2) when this build or machine cannot write NetCDF, or
+    // the file named is a stream or a device: the file is built whole, then written.
+    static void check_usable(const std::string& path);
 
-    void begin(const SeriesSpan& span) override;
-    std::unique_ptr<SitePiece> make_piece() const override;
+    // The file options.netcdf of `sites`, with the list's other columns over station;
+    // `source` says which grid files were read.
+    NetcdfOutput(const SitesOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& other_columns, std::string source);
+
+    std::vector<RunFile> planned_files() const override;
+    // Describes the file, with a warning for each column renamed, and reserves it.
+    void reserve(PendingOutputs& pending) override;
+    void begin(const SeriesSpan& span, std::size_t slot_count) override;
     // Places the rows on their dates and compresses the station's chunks.
-    void take(std::size_t index, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece& piece) const override;
-    void deliver(std::size_t index, SitePiece& piece) override;
+    void make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void write_part(std::size_t slot, std::size_t index) override;
     void finish() override;
+    bool dated() const override { return true; }
 
 private:
+    struct Part {
+        DatedColumns dated;
+        StationChunks chunks;
+    };
+
     // A step of the module, its failure turned into the run's.
     template <typename Step>
     void step(Step action) const;
 
-    const PendingFile& target_;
+    const SitesOptions& options_;
+    std::string path_;
     const NetcdfModule& module_;
     const std::vector<ListedSite>& sites_;
-    NetcdfDescription description_;
+    const std::vector<ListColumn>& other_columns_;
+    std::string source_;
+    NetcdfDescription description_;  // made at the reservation, the time of the run
+    std::optional<ByteFile> target_;
+    std::vector<Part> parts_;
     std::unique_ptr<NetcdfFile> file_;
 };
 

@@ -62,10 +62,7 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
 void check_no_clash(const std::vector<RunFile>& files) {
     std::unordered_map<Place, const RunFile*, PlaceHash> by_place;
     std::unordered_map<FileIdentity, const RunFile*, FileIdentityHash> by_identity;
-    auto clash = [](const RunFile& output, const RunFile& other) {
-        return RunFailure{exit_status::file_failure,
-                          program_name() + ": cannot write " + output.shown + ": it is the same file as " + other.shown + "; nothing written\n"};
-    };
+    auto clash = [](const RunFile& output, const RunFile& other) { return same_file_failure(output.shown, other.shown, "nothing written"); };
     // Inputs first, so that a clash names the output as the one that cannot be written.
     for (const bool outputs : {false, true}) {
         for (const RunFile& file : files) {

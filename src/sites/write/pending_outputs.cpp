@@ -75,7 +75,7 @@ private:
 // Where the commit keeps the earlier file of a folder's `i`th name.
 std::string backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~" + std::to_string(i); }
 
-RunFailure stopped() { return {exit_status::file_failure, program_name() + ": stopped; no output written\n"}; }
+RunFailure stopped() { return run_failure(exit_status::file_failure, "stopped; no output written"); }
 
 }  // namespace
 

@@ -1,45 +1,45 @@
 // SPDX-License-Identifier: Apache-2.0
-// One output format of the many-sites command. The run reserves every output before
-// any work, begins them once the grid files are read, gives each site's series rows
-// to every output on a worker thread, delivers each site's piece in list order on
-// the calling thread, and finishes them; then the pending outputs are committed.
+// One output format of the many-sites command. An output names the files it will
+// write before any work, takes their temporary places, learns the series' span once
+// the grid files are read, makes each site's part on a worker thread and writes it in
+// list order on the calling thread, and completes; then the pending outputs are
+// committed. The run never knows which outputs it feeds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <vector>
 
 #include "series/series_file.h"
+#include "sites/assemble/series_span.h"
 #include "sites/list/site_list.h"
+#include "sites/write/output_places.h"
+#include "sites/write/pending_outputs.h"
 
 namespace ozone {
-
-// What an output keeps of one site between the worker and the delivery; made once
-// per slot and reused, so it may hold scratch space of the worker too.
-class SitePiece {
-public:
-    virtual ~SitePiece() = default;
-};
-
-// What the outputs learn once the grid files are read.
-struct SeriesSpan {
-    std::int32_t time_count;  // dated days from 1950-01-01 on
-};
 
 class SiteOutput {
 public:
     virtual ~SiteOutput() = default;
 
-    // After the grid files are read, before the first site.
-    virtual void begin(const SeriesSpan& span) = 0;
-    virtual std::unique_ptr<SitePiece> make_piece() const = 0;
-    // On a worker thread: the rows of site `index` of the list, in series order.
-    virtual void take(std::size_t index, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece& piece) const = 0;
-    // On the calling thread, in list order.
-    virtual void deliver(std::size_t index, SitePiece& piece) = 0;
+    // Every file it will write, for the check that no output is an input or another
+    // output.
+    virtual std::vector<RunFile> planned_files() const = 0;
+    // Takes its temporary places; before any grid file is read.
+    virtual void reserve(PendingOutputs& pending) = 0;
+    // After the grid files are read, before the first site. A site's part is made in
+    // one of `slot_count` slots, which the output keeps.
+    virtual void begin(const SeriesSpan& span, std::size_t slot_count) = 0;
+    // On a worker thread, at the same time as other workers in other slots: the rows
+    // of `site`, in series order.
+    virtual void make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) = 0;
+    // On the calling thread, in list order: site `index`'s part, made in `slot`.
+    virtual void write_part(std::size_t slot, std::size_t index) = 0;
     // After the last site; the output is then complete under its temporary name.
     virtual void finish() = 0;
+    // Whether it holds the series by calendar date (which some days may lie beyond).
+    virtual bool dated() const = 0;
 };
 
 }  // namespace ozone

@@ -4,26 +4,30 @@
 
 namespace ozone {
 
-namespace {
+TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites) : folder_(std::move(folder)), sites_(sites) {}
 
-std::vector<std::string> file_names(const std::vector<ListedSite>& sites) {
-    std::vector<std::string> names;
-    names.reserve(sites.size());
-    for (const ListedSite& site : sites) names.push_back(site.name + ".txt");
-    return names;
+std::vector<RunFile> TextOutput::planned_files() const {
+    std::vector<RunFile> files;
+    files.reserve(sites_.size());
+    for (const ListedSite& site : sites_) {
+        const std::string path = path_in(folder_, site);
+        files.push_back(run_file("the text series " + path, path, true));
+    }
+    return files;
 }
 
-}  // namespace
+void TextOutput::reserve(PendingOutputs& pending) {
+    std::vector<std::string> names;
+    names.reserve(sites_.size());
+    for (const ListedSite& site : sites_) names.push_back(file_name(site));
+    temporary_folder_ =
+        pending.add_folder(folder_, names, [&](std::size_t first, std::size_t again) { return same_file_name(sites_[first], sites_[again]); });
+}
 
-TextOutput::TextOutput(PendingOutputs& outputs, const std::string& folder, const std::vector<ListedSite>& sites)
-    : folder_(folder), temporary_folder_(outputs.add_folder(folder, file_names(sites), [&](std::size_t first, std::size_t again) {
-          return same_file_name(sites[first], sites[again]);
-      })) {}
-
-void TextOutput::take(std::size_t, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece&) const {
+void TextOutput::make_part(std::size_t, const ListedSite& site, std::span<const SeriesRow> rows) {
     // The file was made at the reservation; once the outputs are discarded it is gone
     // and stays gone.
-    OutputFile file(temporary_folder_ + "/" + site.name + ".txt", folder_ + "/" + site.name + ".txt");
+    OutputFile file(path_in(temporary_folder_, site), path_in(folder_, site));
     write_series_header(file);
     for (const SeriesRow& row : rows) write_series_row(file, row);
     file.close();

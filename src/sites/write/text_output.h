@@ -3,28 +3,35 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "sites/write/pending_outputs.h"
 #include "sites/write/site_output.h"
 
 namespace ozone {
 
 class TextOutput final : public SiteOutput {
 public:
-    // Reserves `folder` (created when missing), a temporary folder in it and there
-    // every site's file NAME.txt; throws RunFailure (status 4) naming both lines when
-    // two names are one file to the file system.
-    TextOutput(PendingOutputs& outputs, const std::string& folder, const std::vector<ListedSite>& sites);
+    // The sites' files FOLDER/NAME.txt.
+    TextOutput(std::string folder, const std::vector<ListedSite>& sites);
 
-    void begin(const SeriesSpan&) override {}
-    std::unique_ptr<SitePiece> make_piece() const override { return std::make_unique<SitePiece>(); }
-    // Writes the site's file on the worker: nothing waits for delivery.
-    void take(std::size_t index, const ListedSite& site, std::span<const SeriesRow> rows, SitePiece& piece) const override;
-    void deliver(std::size_t, SitePiece&) override {}
+    std::vector<RunFile> planned_files() const override;
+    // Reserves the folder (created when missing), a temporary folder in it and there
+    // every site's file; throws RunFailure (status 4) naming both lines when two names
+    // are one file to the file system.
+    void reserve(PendingOutputs& pending) override;
+    void begin(const SeriesSpan&, std::size_t) override {}
+    // Writes the site's file on the worker: nothing waits for the calling thread.
+    void make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void write_part(std::size_t, std::size_t) override {}
     void finish() override {}
+    bool dated() const override { return false; }
 
 private:
-    std::string folder_;            // as given, for diagnostics
+    static std::string file_name(const ListedSite& site) { return site.name + ".txt"; }
+    static std::string path_in(const std::string& folder, const ListedSite& site) { return folder + "/" + file_name(site); }
+
+    std::string folder_;  // as given, for diagnostics
+    const std::vector<ListedSite>& sites_;
     std::string temporary_folder_;  // where the files are written
 };
 

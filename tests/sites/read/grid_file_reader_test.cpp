@@ -34,7 +34,7 @@ Reading read(const std::string& path, bool in_halves) {
     FileDays parts;
     try {
         const GridFileKind kind = {"grid.txt", "loading", FileRole::day_tables};
-        read_grid_file({fd, "grid.txt", kind, size, in_halves, nullptr}, points, false, parts, reading.warnings);
+        read_grid_file({fd, "grid.txt", kind, size, in_halves, nullptr}, points, parts, reading.warnings);
     } catch (const RunFailure& failure) {
         reading.failure = failure.diagnostic;
     }

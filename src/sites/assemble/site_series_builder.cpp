@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // A site's values of every stored day, and its series rows, by the series program's rules.
-#include "sites/build/site_series_builder.h"
+#include "sites/assemble/site_series_builder.h"
 
 namespace ozone {
 

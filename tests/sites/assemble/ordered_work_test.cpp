@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Results come back in item order whatever the threads, and a failure stops all.
-#include "sites/build/ordered_work.h"
+#include "sites/assemble/ordered_work.h"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,25 @@ namespace ozone {
 // a thread that cannot be started is such an exception, and every thread started is
 // joined all the same.
 template <typename Result, typename MakeWorker, typename Deliver>
+void run_in_order(std::size_t count, unsigned jobs, MakeWorker make_worker, Deliver deliver);
+
+// How many results wait at most: item i's result is in slot i % ordered_slot_count(jobs),
+// free again once item i is delivered.
+inline std::size_t ordered_slot_count(unsigned jobs) { return std::max<std::size_t>(4, 2 * static_cast<std::size_t>(jobs)); }
+
+// The same for work that keeps its results itself, slot by slot: work(i) and
+// deliver(i).
+template <typename MakeWorker, typename Deliver>
+void run_in_order_by_slot(std::size_t count, unsigned jobs, MakeWorker make_worker, Deliver deliver) {
+    struct Unused {};
+    run_in_order<Unused>(
+        count, jobs, [&] { return [work = make_worker()](std::size_t item, Unused&) mutable { work(item); }; },
+        [&](std::size_t item, Unused&) { deliver(item); });
+}
+
+template <typename Result, typename MakeWorker, typename Deliver>
 void run_in_order(std::size_t count, unsigned jobs, MakeWorker make_worker, Deliver deliver) {
-    const std::size_t window = std::max<std::size_t>(4, 2 * static_cast<std::size_t>(jobs));
+    const std::size_t window = ordered_slot_count(jobs);
     std::vector<Result> slots(window);
     std::vector<char> ready(window, 0);
     std::mutex mutex;

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: Apache-2.0
+// The dated span from the second satellite's days.
+#include "sites/assemble/series_span.h"
+
+#include <algorithm>
+
+#include "series/day_placement.h"
+#include "series/series_file.h"
+
+namespace ozone {
+
+SeriesSpan series_span(const GridDays& days) {
+    std::int32_t last = day_index(last_merged_year, julianday(last_merged_year, 12, 31));
+    for (const PointDays& appended : days.second_satellite) {
+        for (std::size_t row = 0; row < appended.size(); ++row) {
+            const std::int32_t index = appended.date(row).index;
+            if (index <= last_dated_day_index) last = std::max(last, index);
+        }
+    }
+    return {last};
+}
+
+std::vector<std::string> days_beyond_dated_span(const GridDays& days, std::string_view file_name) {
+    std::vector<std::string> warnings;
+    for (const PointDays& appended : days.second_satellite) {
+        for (std::size_t row = 0; row < appended.size(); ++row) {
+            const PlacedDate& date = appended.date(row);
+            if (date.index < 1 || date.index > last_dated_day_index) {
+                warnings.push_back(skipped_day_warning(file_name, date, skip_reason::outside_dated_outputs));
+            }
+        }
+    }
+    return warnings;
+}
+
+}  // namespace ozone

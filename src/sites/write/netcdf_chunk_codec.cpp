@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: Apache-2.0
+// Byte shuffle and deflate, plane by plane, written for this data.
+#include "sites/write/netcdf_chunk_codec.h"
+
+#include <zlib.h>
+
+#include <bit>
+#include <new>
+#include <stdexcept>
+
+namespace ozone {
+namespace {
+
+// HDF5's shuffle filter: the first bytes of all elements, then the second bytes, ...
+void shuffle_bytes(const unsigned char* data, std::size_t element_size, std::size_t count, std::vector<unsigned char>& out) {
+    out.resize(element_size * count);
+    for (std::size_t byte = 0; byte < element_size; ++byte) {
+        unsigned char* plane = out.data() + byte * count;
+        for (std::size_t i = 0; i < count; ++i) plane[i] = data[i * element_size + byte];
+    }
+}
+
+[[noreturn]] void fail(int status) {
+    if (status == Z_MEM_ERROR) throw std::bad_alloc();
+    throw std::runtime_error("compression failed");
+}
+
+// A zlib stream, as HDF5's deflate filter reads it, of the shuffled planes in order.
+// Planes in `stored_planes` (bit p for plane p) go in as stored blocks: the low bytes
+// of the values are close to random, and compressing them gains little at a high
+// cost. The other planes (high bytes, fill runs) take run-length matching only,
+// which finds what they hold at a fraction of the time of longer searches.
+void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_count, unsigned stored_planes, std::vector<unsigned char>& out) {
+    z_stream stream{};
+    if (const int status = deflateInit2(&stream, deflate_level, Z_DEFLATED, 15, 8, Z_RLE); status != Z_OK) fail(status);
+    out.resize(in.size() + in.size() / 8 + 1024);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const std::size_t plane_size = in.size() / plane_count;
+    int status = Z_OK;
+    for (std::size_t plane = 0; plane < plane_count && status == Z_OK; ++plane) {
+        const bool stored = (stored_planes >> plane) & 1u;
+        status = deflateParams(&stream, stored ? 0 : deflate_level, stored ? Z_DEFAULT_STRATEGY : Z_RLE);
+        if (status != Z_OK) break;
+        stream.next_in = const_cast<unsigned char*>(in.data() + plane * plane_size);
+        stream.avail_in = static_cast<uInt>(plane + 1 == plane_count ? in.size() - plane * plane_size : plane_size);
+        status = deflate(&stream, plane + 1 == plane_count ? Z_FINISH : Z_NO_FLUSH);
+    }
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) fail(status);
+}
+
+template <typename Value>
+void compress_values(const std::vector<Value>& values, unsigned stored_planes, std::vector<unsigned char>& shuffled,
+                     std::vector<unsigned char>& out) {
+    shuffle_bytes(reinterpret_cast<const unsigned char*>(values.data()), sizeof(Value), values.size(), shuffled);
+    deflate_planes(shuffled, sizeof(Value), stored_planes, out);
+}
+
+}  // namespace
+
+void compress_station_chunks(const DatedColumns& values, StationChunks& chunks) {
+    thread_local std::vector<unsigned char> shuffled;
+    // Chunks hold the values in this machine's order, as the variables' native types
+    // declare; the planes stored as they are hold the low bytes: o3_inter's two low
+    // mantissa bytes, o3_grid's low byte.
+    static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+    constexpr bool little = std::endian::native == std::endian::little;
+    compress_values(values.o3_inter, little ? 0b0011u : 0b1100u, shuffled, chunks[data_variable::o3_inter]);
+    compress_values(values.o3_grid, little ? 0b01u : 0b10u, shuffled, chunks[data_variable::o3_grid]);
+    compress_values(values.source, 0u, shuffled, chunks[data_variable::source]);
+    compress_values(values.method, 0u, shuffled, chunks[data_variable::method]);
+}
+
+}  // namespace ozone

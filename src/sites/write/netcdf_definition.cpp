@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: Apache-2.0
+// The file's dimensions, variables and attributes, and its coordinates, defined
+// through the NetCDF library in memory from the table of data variables.
+#include "sites/write/netcdf_definition.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+
+#include "grid/grid.h"
+#include "series/calendar.h"
+#include "sites/write/netcdf_chunk_codec.h"
+
+namespace ozone {
+namespace {
+
+nc_type nc_type_of(ValueType type) {
+    switch (type) {
+        case ValueType::float32: return NC_FLOAT;
+        case ValueType::int16: return NC_SHORT;
+        case ValueType::int8: return NC_BYTE;
+    }
+    return NC_NAT;
+}
+
+const void* fill_of(ValueType type) {
+    switch (type) {
+        case ValueType::float32: return &fill_o3_inter;
+        case ValueType::int16: return &fill_o3_grid;
+        case ValueType::int8: return &fill_byte;
+    }
+    return nullptr;
+}
+
+// A character-array variable and its length.
+struct TextVariable {
+    int id;
+    std::size_t length;
+};
+
+}  // namespace
+
+NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
+    int id = -1;
+    auto check = [&](int status) {
+        if (status == NC_NOERR) return;
+        if (id >= 0) nc_close(id);
+        throw std::runtime_error(nc_strerror(status));
+    };
+    auto text_attribute = [&](int var, const char* name, const std::string& value) {
+        check(nc_put_att_text(id, var, name, value.size(), value.c_str()));
+    };
+    auto float_attribute = [&](const char* name, float value) { check(nc_put_att_float(id, NC_GLOBAL, name, NC_FLOAT, 1, &value)); };
+    auto flags = [&](int var, const char* meanings) {
+        const std::array<signed char, 2> values = {0, 1};
+        check(nc_put_att_schar(id, var, "flag_values", NC_BYTE, values.size(), values.data()));
+        text_attribute(var, "flag_meanings", meanings);
+    };
+    const auto time_count = static_cast<std::size_t>(description.time_count);
+    check(nc_create_mem(memory_file_name, NC_NETCDF4, 1 << 20, &id));
+
+    int time_dim = -1;
+    int station_dim = -1;
+    check(nc_def_dim(id, "time", NC_UNLIMITED, &time_dim));
+    check(nc_def_dim(id, "station", stations.size(), &station_dim));
+
+    int time = -1;
+    check(nc_def_var(id, "time", NC_INT, 1, &time_dim, &time));
+    const std::size_t time_chunk = std::max<std::size_t>(time_count, 1);
+    check(nc_def_var_chunking(id, time, NC_CHUNKED, &time_chunk));
+    text_attribute(time, "standard_name", "time");
+    text_attribute(time, "long_name", "time");
+    text_attribute(time, "units", std::string("days since ") + epoch_iso_date);
+    text_attribute(time, "calendar", "standard");
+    text_attribute(time, "axis", "T");
+
+    // Texts over station are character arrays: every tool reads them, and a tool that
+    // cannot take strings takes these as the stations' labels.
+    auto text_variable = [&](const std::string& name, const std::vector<std::string>& texts) {
+        std::size_t longest = 1;
+        for (const std::string& text : texts) longest = std::max(longest, text.size());
+        int length_dim = -1;
+        check(nc_def_dim(id, (name + "_strlen").c_str(), longest, &length_dim));
+        const std::array<int, 2> text_dims = {station_dim, length_dim};
+        int var = -1;
+        check(nc_def_var(id, name.c_str(), NC_CHAR, 2, text_dims.data(), &var));
+        text_attribute(var, "_Encoding", "utf-8");
+        return TextVariable{var, longest};
+    };
+    std::vector<std::string> names;
+    for (const NetcdfStation& station : stations) names.push_back(station.name);
+    const TextVariable station_name = text_variable("station_name", names);
+    text_attribute(station_name.id, "long_name", "station name");
+    text_attribute(station_name.id, "cf_role", "timeseries_id");
+
+    int lat = -1;
+    int lon = -1;
+    check(nc_def_var(id, "lat", NC_FLOAT, 1, &station_dim, &lat));
+    text_attribute(lat, "standard_name", "latitude");
+    text_attribute(lat, "long_name", "station latitude");
+    text_attribute(lat, "units", "degrees_north");
+    check(nc_def_var(id, "lon", NC_FLOAT, 1, &station_dim, &lon));
+    text_attribute(lon, "standard_name", "longitude");
+    text_attribute(lon, "long_name", "station longitude");
+    text_attribute(lon, "units", "degrees_east");
+
+    int outside = -1;
+    check(nc_def_var(id, "outside_grid", NC_BYTE, 1, &station_dim, &outside));
+    text_attribute(outside, "long_name",
+                   std::string("station outside the grid (") + grid_domain_text + "), its values taken from the grid's nearest edge");
+    flags(outside, "inside_grid outside_grid");
+
+    std::vector<TextVariable> column_vars;
+    std::string coordinates = "lat lon station_name";
+    for (const StationColumn& column : description.columns) {
+        TextVariable var{-1, 0};
+        if (column.numeric) {
+            check(nc_def_var(id, column.variable.c_str(), NC_DOUBLE, 1, &station_dim, &var.id));
+            const double fill = std::numeric_limits<double>::quiet_NaN();
+            check(nc_def_var_fill(id, var.id, NC_FILL, &fill));
+        } else {
+            var = text_variable(column.variable, column.texts);
+            coordinates += " " + column.variable;
+        }
+        text_attribute(var.id, "long_name", column.header);
+        column_vars.push_back(var);
+    }
+
+    const std::array<int, 2> dims = {time_dim, station_dim};
+    const std::array<std::size_t, 2> chunk = {time_chunk, 1};
+    for (const DataVariable& variable : data_variables) {
+        int var = -1;
+        check(nc_def_var(id, variable.name, nc_type_of(variable.type), 2, dims.data(), &var));
+        check(nc_def_var_chunking(id, var, NC_CHUNKED, chunk.data()));
+        check(nc_def_var_deflate(id, var, 1, 1, deflate_level));
+        check(nc_def_var_fill(id, var, NC_FILL, fill_of(variable.type)));
+        text_attribute(var, "long_name", variable.long_name);
+        text_attribute(var, "coordinates", coordinates);
+        if (variable.standard_name != nullptr) text_attribute(var, "standard_name", variable.standard_name);
+        if (variable.units != nullptr) text_attribute(var, "units", variable.units);
+        if (variable.ancillary_variables != nullptr) text_attribute(var, "ancillary_variables", variable.ancillary_variables);
+        if (variable.flag_meanings != nullptr) flags(var, variable.flag_meanings);
+    }
+
+    auto [lat_min, lat_max] = std::minmax_element(stations.begin(), stations.end(), [](const auto& a, const auto& b) { return a.lat < b.lat; });
+    auto [lon_min, lon_max] = std::minmax_element(stations.begin(), stations.end(), [](const auto& a, const auto& b) { return a.lon < b.lon; });
+    text_attribute(NC_GLOBAL, "Conventions", "CF-1.8, ACDD-1.3");
+    text_attribute(NC_GLOBAL, "featureType", "timeSeries");
+    text_attribute(NC_GLOBAL, "title",
+                   "Daily total ozone at " + std::to_string(stations.size()) + (stations.size() == 1 ? " site" : " sites") +
+                       ", merged from a model and two satellite data sets");
+    text_attribute(NC_GLOBAL, "history", description.history);
+    text_attribute(NC_GLOBAL, "source", description.source);
+    text_attribute(NC_GLOBAL, "date_created", description.date_created);
+    text_attribute(NC_GLOBAL, "program", description.program);
+    float_attribute("geospatial_lat_min", lat_min->lat);
+    float_attribute("geospatial_lat_max", lat_max->lat);
+    text_attribute(NC_GLOBAL, "geospatial_lat_units", "degrees_north");
+    float_attribute("geospatial_lon_min", lon_min->lon);
+    float_attribute("geospatial_lon_max", lon_max->lon);
+    text_attribute(NC_GLOBAL, "geospatial_lon_units", "degrees_east");
+    text_attribute(NC_GLOBAL, "time_coverage_start", description.time_coverage_start);
+    text_attribute(NC_GLOBAL, "time_coverage_end", description.time_coverage_end);
+    check(nc_enddef(id));
+
+    auto put_texts = [&](const TextVariable& var, const std::vector<std::string>& texts) {
+        std::string padded(texts.size() * var.length, '\0');
+        for (std::size_t i = 0; i < texts.size(); ++i) padded.replace(i * var.length, texts[i].size(), texts[i]);
+        check(nc_put_var_text(id, var.id, padded.data()));
+    };
+    std::vector<int> days(time_count);
+    for (std::size_t i = 0; i < days.size(); ++i) days[i] = static_cast<int>(i);
+    const std::size_t start = 0;
+    check(nc_put_vara_int(id, time, &start, &time_count, days.data()));
+    std::vector<float> lats;
+    std::vector<float> lons;
+    std::vector<signed char> outside_flags;
+    for (const NetcdfStation& station : stations) {
+        lats.push_back(station.lat);
+        lons.push_back(station.lon);
+        outside_flags.push_back(station.outside_grid ? 1 : 0);
+    }
+    put_texts(station_name, names);
+    check(nc_put_var_float(id, lat, lats.data()));
+    check(nc_put_var_float(id, lon, lons.data()));
+    check(nc_put_var_schar(id, outside, outside_flags.data()));
+    for (std::size_t c = 0; c < description.columns.size(); ++c) {
+        const StationColumn& column = description.columns[c];
+        if (column.numeric) {
+            check(nc_put_var_double(id, column_vars[c].id, column.numbers.data()));
+        } else {
+            put_texts(column_vars[c], column.texts);
+        }
+    }
+    NC_memio bytes{};
+    const int closing = id;
+    id = -1;
+    check(nc_close_memio(closing, &bytes));
+    return bytes;
+}
+
+}  // namespace ozone

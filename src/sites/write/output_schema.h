@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: Apache-2.0
+// The variables of the dated outputs, in one table: the NetCDF file defines and fills
+// them in this order, the CSV gives them as its columns after name and date, and a
+// column of the site list may not take any of their names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ozone {
+
+// The NetCDF defaults of each type, which readers take as missing without being told.
+inline constexpr float fill_o3_inter = 9.96921e36f;   // float
+inline constexpr std::int16_t fill_o3_grid = -32767;  // short
+inline constexpr std::int8_t fill_byte = -127;        // byte
+
+// The codes of the flag variables, their meanings listed in code order.
+inline constexpr const char* source_meanings = "model satellite";              // 0 model, 1 satellite
+inline constexpr const char* method_meanings = "bilinear nearest_grid_point";  // the estimate's method
+
+enum class ValueType { float32, int16, int8 };
+
+// One data variable over (time, station); absent attributes are null.
+struct DataVariable {
+    const char* name;
+    ValueType type;
+    const char* long_name;
+    const char* standard_name;
+    const char* units;
+    const char* flag_meanings;
+    const char* ancillary_variables;
+};
+
+namespace data_variable {
+inline constexpr std::size_t o3_inter = 0;
+inline constexpr std::size_t o3_grid = 1;
+inline constexpr std::size_t source = 2;
+inline constexpr std::size_t method = 3;
+}  // namespace data_variable
+
+inline constexpr std::array<DataVariable, 4> data_variables = {{
+    {"o3_inter", ValueType::float32, "total ozone at the site from bilinear interpolation", "atmosphere_mole_content_of_ozone", "DU", nullptr,
+     "o3_inter_method"},
+    {"o3_grid", ValueType::int16, "total ozone at the grid point nearest the site", "atmosphere_mole_content_of_ozone", "DU", nullptr, nullptr},
+    {"source", ValueType::int8, "source of the day's values", nullptr, nullptr, source_meanings, nullptr},
+    {"o3_inter_method", ValueType::int8, "how o3_inter was made", nullptr, nullptr, method_meanings, nullptr},
+}};
+
+// The variables over time or station that every file has besides the data.
+inline constexpr std::array<const char*, 5> axis_variables = {"time", "station_name", "lat", "lon", "outside_grid"};
+
+// The CSV's header line: the name, the date, then the data variables.
+inline std::string csv_header() {
+    std::string header = "name,date";
+    for (const DataVariable& variable : data_variables) header.append(",").append(variable.name);
+    return header + "\n";
+}
+
+}  // namespace ozone

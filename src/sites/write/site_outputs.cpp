@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: Apache-2.0
+// Making the outputs from the options.
+#include "sites/write/site_outputs.h"
+
+#include "sites/write/csv_output.h"
+#include "sites/write/netcdf_output.h"
+#include "sites/write/text_output.h"
+
+namespace ozone {
+
+void check_outputs_usable(const SitesOptions& options) {
+    if (options.netcdf) NetcdfOutput::check_usable(*options.netcdf);
+}
+
+std::vector<std::unique_ptr<SiteOutput>> site_outputs(const SitesOptions& options, const std::vector<ListedSite>& sites,
+                                                      const std::vector<ListColumn>& other_columns, const std::string& grid_source) {
+    std::vector<std::unique_ptr<SiteOutput>> outputs;
+    if (options.text) outputs.push_back(std::make_unique<TextOutput>(*options.text, sites));
+    if (options.netcdf) outputs.push_back(std::make_unique<NetcdfOutput>(options, sites, other_columns, grid_source));
+    if (options.csv) outputs.push_back(std::make_unique<CsvOutput>(*options.csv));
+    return outputs;
+}
+
+}  // namespace ozone
