@@ -31,9 +31,11 @@ struct GridDay {
 // raw 100 becomes a real just above 100 and counts as data.
 inline float ozone_real(std::int32_t raw) { return static_cast<float>(static_cast<double>(raw) + static_cast<double>(1.0e-5f)); }
 
-// Reads the next 50 records into `day`; false at end of file, also when the file
-// ends inside a day (that incomplete day is dropped). Rows are taken by position;
-// the latitude field is checked but not used.
+// Reads the next 50 records into `day`, every field through the general record
+// reader; false at end of file, also when the file ends inside a day (that incomplete
+// day is dropped). Rows are taken by position; the latitude field is checked but not
+// used. The programs read through GridDayReader below: this is the reference the
+// tests and the fuzz target hold it against, byte for byte.
 bool read_grid_day(InputFile& file, GridDay& day);
 
 // Reads grid days as read_grid_day does, checking every field of every record, but

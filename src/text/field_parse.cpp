@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text/characters.h"
 #include "text/decimal.h"
 
 namespace ozone {
@@ -15,7 +16,6 @@ constexpr int max_significant_digits = 10;
 // Exponents beyond this are all equally out of range; saturating keeps ints in range.
 constexpr int exponent_limit = 1'000'000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent_letter(char c) {
     switch (c) {
@@ -28,7 +28,6 @@ bool is_exponent_letter(char c) {
         default: return false;
     }
 }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 FieldProblem problem_at(FieldError error, std::size_t offset) { return {error, static_cast<int>(offset)}; }
 

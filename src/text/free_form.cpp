@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "text/characters.h"
 #include "text/field_parse.h"
 
 namespace ozone {
 namespace {
 
 bool is_separator(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 class FreeFormReader {
 public:

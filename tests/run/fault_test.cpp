@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 
 #include "support/grid_text.h"
 #include "support/launch.h"
+#include "support/small_tmpfs.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
@@ -120,14 +120,11 @@ TEST(Faults, SeriesFileOnAFullDevice) {
 TEST(Faults, SeriesFileOnAFullDisk) {
     TempDir dir;
     fill(dir);
-    TempDir mounted;
-    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
-    }
+    const testing::SmallTmpfs mounted("64k");
+    if (!mounted) GTEST_SKIP() << mounted.problem();
     for (const char* name : grid_files) std::filesystem::create_symlink(dir / name, mounted / name);
     const auto result = run_program(mounted.path(), site_input);
     const std::string series = mounted.read("timeseries.txt");
-    ::umount(mounted.path().c_str());
     EXPECT_EQ(result.status, 12);
     EXPECT_NE(result.err.find("timeseries.txt"), std::string::npos) << result.err;
     expect_whole_lines(series);
@@ -135,12 +132,9 @@ TEST(Faults, SeriesFileOnAFullDisk) {
 }
 
 TEST(Faults, FolderWhereNothingCanBeCreated) {
-    TempDir mounted;
-    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
-        GTEST_SKIP() << "cannot mount a read-only tmpfs here (needs root): " << std::strerror(errno);
-    }
+    const testing::SmallTmpfs mounted("64k", true);
+    if (!mounted) GTEST_SKIP() << mounted.problem();
     const auto result = run_program(mounted.path(), site_input);
-    ::umount(mounted.path().c_str());
     EXPECT_EQ(result.status, 12);
     EXPECT_EQ(result.out, "") << "fails before the dialog";
     EXPECT_NE(result.err.find("kavrin4_new.txt"), std::string::npos) << result.err;

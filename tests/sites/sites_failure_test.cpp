@@ -4,7 +4,6 @@
 // as it was and no temporary file behind.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 
 #include "sites/sites_fixture.h"
 #include "support/launch.h"
+#include "support/small_tmpfs.h"
 
 namespace ozone {
 namespace {
@@ -162,16 +162,13 @@ TEST(SitesFailures, MissingGridFilesContributeNothing) {
 TEST(SitesFailures, CsvOnAFullDisk) {
     TempDir dir;
     fill(dir);
-    TempDir mounted;
-    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
-    }
+    const testing::SmallTmpfs mounted("64k");
+    if (!mounted) GTEST_SKIP() << mounted.problem();
     mounted.write("out.csv", old_csv);
     const auto result = run_sites(dir.path(), {"sites.csv", "--csv", (mounted / "out.csv").string()});
     const std::string kept = mounted.read("out.csv");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(mounted.path())) left.push_back(entry.path().filename().string());
-    ::umount(mounted.path().c_str());
     EXPECT_EQ(result.status, 12);
     EXPECT_NE(result.err.find("out.csv"), std::string::npos) << result.err;
     EXPECT_EQ(kept, old_csv);

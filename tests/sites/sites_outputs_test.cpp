@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include "sites/sites_fixture.h"
 #include "support/launch.h"
+#include "support/small_tmpfs.h"
 
 namespace ozone {
 namespace {
@@ -175,13 +175,10 @@ TEST(SitesOutputs, NetcdfOnAFullDiskOrBeyondTheFileSizeLimit) {
     EXPECT_NE(limited.err.find("cannot write out.nc"), std::string::npos) << limited.err;
     EXPECT_FALSE(fs::exists(dir / "out.nc"));
 
-    TempDir mounted;
-    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", 0, "size=16k") != 0) {
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
-    }
+    const testing::SmallTmpfs mounted("16k");
+    if (!mounted) GTEST_SKIP() << mounted.problem();
     const auto full = run_sites(dir.path(), {"sites.csv", "--netcdf", (mounted / "out.nc").string()});
     const bool empty = fs::is_empty(mounted.path());
-    ::umount(mounted.path().c_str());
     EXPECT_EQ(full.status, 12) << full.err;
     EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
     EXPECT_TRUE(empty) << "no temporary file stays";
@@ -201,16 +198,13 @@ TEST(SitesOutputs, AllOrNothing) {
     EXPECT_TRUE(snapshot(dir) == before);
 
     // A series linked into another file system cannot be renamed there.
-    TempDir mounted;
-    if (::mount("tmpfs", mounted.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(errno);
-    }
+    const testing::SmallTmpfs mounted("1m");
+    if (!mounted) GTEST_SKIP() << mounted.problem();
     fs::remove(dir / "out/B.txt");
     mounted.write("B.txt", "old B");
     fs::create_symlink(mounted / "B.txt", dir / "out/B.txt");
     const auto at_commit = run_sites(dir.path(), {"sites.csv", "--text", "out", "--csv", "out.csv", "-q"});
     const std::string b = mounted.read("B.txt");
-    ::umount(mounted.path().c_str());
     EXPECT_EQ(at_commit.status, 12) << at_commit.err;
     EXPECT_EQ(dir.read("out/A.txt"), "old A");
     EXPECT_EQ(dir.read("out.csv"), old_csv);

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
-#include "sites/list/list_failure.h"
+#include "text/characters.h"
 
 namespace ozone {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// What the run is doing while a list's fault is found, as diagnostics say.
+constexpr std::string_view reading_site_list = "reading the site list";
 
 class CsvParser {
 public:
@@ -106,7 +107,7 @@ ListText::ListText(std::string_view text, std::string_view file_name) : text_(te
     }
 }
 
-ListText::Place ListText::place(std::size_t offset) const {
+ListText::Location ListText::locate(std::size_t offset) const {
     const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
     const std::size_t start = *(after - 1);
     std::size_t end = text_.find('\n', start);
@@ -122,21 +123,21 @@ ListText::Place ListText::place(std::size_t offset) const {
 }
 
 KeptPlace ListText::keep(std::size_t offset) const {
-    const Place at = place(offset);
+    const Location at = locate(offset);
     return {std::string(file_name_), at.line, at.column, std::string(at.shown.line), at.shown.first_column};
 }
 
 RunFailure KeptPlace::failure(std::string_view problem) const {
-    return located_failure(4, {file_name, line, shown, reading_site_list, shown_first_column}, column, problem);
+    return located_failure(exit_status::bad_site_list, {file_name, line, shown, reading_site_list, shown_first_column}, column, problem);
 }
 
 RunFailure ListText::failure_at(std::size_t offset, std::string_view problem, int status) const {
-    const Place at = place(offset);
+    const Location at = locate(offset);
     return located_failure(status, at.shown, at.column, problem);
 }
 
 RunFailure ListText::number_failure_at(std::size_t offset, FieldError error) const {
-    const Place at = place(offset);
+    const Location at = locate(offset);
     return field_failure(at.shown, at.column, error);
 }
 

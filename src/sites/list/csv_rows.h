@@ -32,17 +32,17 @@ public:
 
     // Where byte `offset` stands: its line, and about 60 bytes of that line around
     // it ("..." where more is left out), with its true column.
-    struct Place {
+    struct Location {
         long line;
         std::int64_t column;
         TextPosition shown;
     };
-    Place place(std::size_t offset) const;
+    Location locate(std::size_t offset) const;
 
     KeptPlace keep(std::size_t offset) const;
 
     // The failure for `problem` at byte `offset` (status 4 unless given).
-    RunFailure failure_at(std::size_t offset, std::string_view problem, int status = 4) const;
+    RunFailure failure_at(std::size_t offset, std::string_view problem, int status = exit_status::bad_site_list) const;
     // The failure for a bad number whose fault is at byte `offset`.
     RunFailure number_failure_at(std::size_t offset, FieldError error) const;
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "sites/list/list_failure.h"
+#include "text/characters.h"
 #include "text/field_parse.h"
 
 namespace ozone {
@@ -16,12 +16,6 @@ namespace {
 // The longest file name Linux file systems take, and what NAME.txt adds to a name.
 constexpr std::size_t longest_file_name = 255;
 constexpr std::string_view series_suffix = ".txt";
-
-std::string lower_case(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
 
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
@@ -106,7 +100,7 @@ bool is_whole_number(std::string_view text) {
 // More fields than the header: decimal commas, most likely, when the row goes on in
 // whole numbers from its latitude.
 RunFailure surplus_fields(const CsvRow& row, std::size_t header_size, const Columns& columns, const ListText& list) {
-    const long line = list.place(row.front().offset).line;
+    const long line = list.locate(row.front().offset).line;
     std::string problem =
         "line " + std::to_string(line) + " has " + std::to_string(row.size()) + " fields, the header " + std::to_string(header_size);
     const std::size_t first = std::min(columns.lat, columns.lon);
@@ -217,7 +211,7 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         const CsvField& lat = field_of(row, columns.lat, "latitude", list);
         const CsvField& lon = field_of(row, columns.lon, "longitude", list);
         if (const std::string_view problem = name_problem(name.text, rules); !problem.empty()) throw list.failure_at(name.offset, problem);
-        const long line = list.place(name.offset).line;
+        const long line = list.locate(name.offset).line;
         if (const auto [earlier, added] = line_of_name.emplace(name.text, line); !added) {
             throw list.failure_at(name.offset, "the name '" + name.text + "' again (first on line " + std::to_string(earlier->second) + ")");
         }

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 // As many links as the system follows in one path.
 constexpr int longest_link_chain = 40;
 
-struct PlaceHash {
-    std::size_t operator()(const Place& place) const {
+struct FilePlaceHash {
+    std::size_t operator()(const FilePlace& place) const {
         return std::hash<unsigned long long>()(place.folder.inode * 31 + place.folder.device) ^ std::hash<std::string>()(place.below);
     }
 };
@@ -50,7 +50,7 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
     // Up to the nearest folder that exists: a folder the run creates has no identity yet.
     for (;;) {
         if (const std::optional<FileIdentity> identity = identity_at(folder.string())) {
-            file.place = Place{*identity, below.string()};
+            file.place = FilePlace{*identity, below.string()};
             return file;
         }
         if (!folder.has_relative_path()) return file;
@@ -60,7 +60,7 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
 }
 
 void check_no_clash(const std::vector<RunFile>& files) {
-    std::unordered_map<Place, const RunFile*, PlaceHash> by_place;
+    std::unordered_map<FilePlace, const RunFile*, FilePlaceHash> by_place;
     std::unordered_map<FileIdentity, const RunFile*, FileIdentityHash> by_identity;
     auto clash = [](const RunFile& output, const RunFile& other) { return same_file_failure(output.shown, other.shown, "nothing written"); };
     // Inputs first, so that a clash names the output as the one that cannot be written.

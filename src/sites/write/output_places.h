@@ -18,17 +18,17 @@ namespace ozone {
 std::string followed_path(const std::string& path);
 
 // Where a file is, or would be once created.
-struct Place {
+struct FilePlace {
     FileIdentity folder;  // the nearest existing folder of the file
     std::string below;    // the path from that folder to the file
-    friend bool operator==(const Place&, const Place&) = default;
+    friend bool operator==(const FilePlace&, const FilePlace&) = default;
 };
 
 // One file the run reads or writes, as diagnostics name it ("the site list
 // stations.csv", "the CSV output out.csv").
 struct RunFile {
     std::string shown;
-    std::optional<Place> place;            // nothing for standard input
+    std::optional<FilePlace> place;        // nothing for standard input
     std::optional<FileIdentity> identity;  // when the file exists
     bool output;
 };

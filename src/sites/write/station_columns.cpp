@@ -8,29 +8,25 @@
 #include <limits>
 #include <set>
 
+#include "sites/write/output_schema.h"
+#include "text/characters.h"
 #include "text/failure.h"
 
 namespace ozone {
 namespace {
 
 // The variables the file always has.
-const std::set<std::string> file_variables = {"time",   "station_name",   "lat", "lon", "outside_grid", "o3_inter", "o3_grid",
-                                              "source", "o3_inter_method"};
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+std::set<std::string> file_variables() {
+    std::set<std::string> names(axis_variables.begin(), axis_variables.end());
+    for (const DataVariable& variable : data_variables) names.insert(variable.name);
+    return names;
+}
 
 std::string variable_name(const std::string& header) {
     std::string name;
     for (const char c : header) name += is_letter(c) || is_digit(c) ? c : '_';
     if (name.empty() || !is_letter(name.front())) name.insert(0, "column_");
     return name;
-}
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The value of a numeric field; nothing when it is not one.
@@ -47,7 +43,7 @@ std::optional<double> number_in(const std::string& text) {
 
 std::vector<StationColumn> station_columns(const std::vector<ListColumn>& columns, std::vector<std::string>& warnings) {
     std::vector<StationColumn> variables;
-    std::set<std::string> taken = file_variables;
+    std::set<std::string> taken = file_variables();
     for (const ListColumn& column : columns) {
         StationColumn variable{variable_name(column.header), column.header, false, {}, {}};
         if (taken.contains(variable.variable)) {
@@ -60,7 +56,7 @@ std::vector<StationColumn> station_columns(const std::vector<ListColumn>& column
         bool any_number = false;
         variable.numeric = true;
         for (const std::string& value : column.values) {
-            const std::string text = trimmed(value);
+            const std::string text(trimmed(value));
             if (text.empty()) {
                 variable.numbers.push_back(std::numeric_limits<double>::quiet_NaN());
                 continue;
