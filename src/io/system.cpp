@@ -45,6 +45,13 @@ bool failed(Call call) {
     return false;
 }
 
+// The call made, retried after interruptions, unless a test has it fail: -1 then.
+template <typename Action>
+auto through_seam(Call call, Action action) -> decltype(action()) {
+    if (failed(call)) return -1;
+    return retried(action);
+}
+
 }  // namespace
 
 namespace detail {
@@ -81,8 +88,7 @@ void clear_failures() {
 }
 
 int open(const char* path, int flags, mode_t mode) {
-    if (failed(Call::open)) return -1;
-    return retried([&] { return ::open(path, flags, mode); });
+    return through_seam(Call::open, [&] { return ::open(path, flags, mode); });
 }
 
 int close(int fd) {
@@ -94,18 +100,15 @@ int close(int fd) {
 }
 
 ssize_t read(int fd, void* into, std::size_t size) {
-    if (failed(Call::read)) return -1;
-    return retried([&] { return ::read(fd, into, size); });
+    return through_seam(Call::read, [&] { return ::read(fd, into, size); });
 }
 
 ssize_t pread(int fd, void* into, std::size_t size, off_t offset) {
-    if (failed(Call::read)) return -1;
-    return retried([&] { return ::pread(fd, into, size, offset); });
+    return through_seam(Call::read, [&] { return ::pread(fd, into, size, offset); });
 }
 
 ssize_t write(int fd, const void* from, std::size_t size) {
-    if (failed(Call::write)) return -1;
-    return retried([&] { return ::write(fd, from, size); });
+    return through_seam(Call::write, [&] { return ::write(fd, from, size); });
 }
 
 int fstat(int fd, struct stat* info) {
@@ -114,13 +117,11 @@ int fstat(int fd, struct stat* info) {
 }
 
 int stat(const char* path, struct stat* info) {
-    if (failed(Call::stat)) return -1;
-    return retried([&] { return ::stat(path, info); });
+    return through_seam(Call::stat, [&] { return ::stat(path, info); });
 }
 
 int lstat(const char* path, struct stat* info) {
-    if (failed(Call::stat)) return -1;
-    return retried([&] { return ::lstat(path, info); });
+    return through_seam(Call::stat, [&] { return ::lstat(path, info); });
 }
 
 ssize_t readlink(const char* path, char* into, std::size_t size) {
@@ -129,43 +130,35 @@ ssize_t readlink(const char* path, char* into, std::size_t size) {
 }
 
 int ftruncate(int fd, off_t length) {
-    if (failed(Call::truncate)) return -1;
-    return retried([&] { return ::ftruncate(fd, length); });
+    return through_seam(Call::truncate, [&] { return ::ftruncate(fd, length); });
 }
 
 int fsync(int fd) {
-    if (failed(Call::sync)) return -1;
-    return retried([&] { return ::fsync(fd); });
+    return through_seam(Call::sync, [&] { return ::fsync(fd); });
 }
 
 int rename(const char* from, const char* to) {
-    if (failed(Call::rename)) return -1;
-    return retried([&] { return ::rename(from, to); });
+    return through_seam(Call::rename, [&] { return ::rename(from, to); });
 }
 
 int link(const char* from, const char* to) {
-    if (failed(Call::link)) return -1;
-    return retried([&] { return ::link(from, to); });
+    return through_seam(Call::link, [&] { return ::link(from, to); });
 }
 
 int unlink(const char* path) {
-    if (failed(Call::unlink)) return -1;
-    return retried([&] { return ::unlink(path); });
+    return through_seam(Call::unlink, [&] { return ::unlink(path); });
 }
 
 int mkdir(const char* path, mode_t mode) {
-    if (failed(Call::make_folder)) return -1;
-    return retried([&] { return ::mkdir(path, mode); });
+    return through_seam(Call::make_folder, [&] { return ::mkdir(path, mode); });
 }
 
 int rmdir(const char* path) {
-    if (failed(Call::remove_folder)) return -1;
-    return retried([&] { return ::rmdir(path); });
+    return through_seam(Call::remove_folder, [&] { return ::rmdir(path); });
 }
 
 int mkostemp(char* pattern, int flags) {
-    if (failed(Call::make_temporary)) return -1;
-    return retried([&] { return ::mkostemp(pattern, flags); });
+    return through_seam(Call::make_temporary, [&] { return ::mkostemp(pattern, flags); });
 }
 
 char* mkdtemp(char* pattern) {
@@ -174,23 +167,19 @@ char* mkdtemp(char* pattern) {
 }
 
 int chmod(const char* path, mode_t mode) {
-    if (failed(Call::set_mode)) return -1;
-    return retried([&] { return ::chmod(path, mode); });
+    return through_seam(Call::set_mode, [&] { return ::chmod(path, mode); });
 }
 
 int fchmod(int fd, mode_t mode) {
-    if (failed(Call::set_mode)) return -1;
-    return retried([&] { return ::fchmod(fd, mode); });
+    return through_seam(Call::set_mode, [&] { return ::fchmod(fd, mode); });
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
-    if (failed(Call::set_mode)) return -1;
-    return retried([&] { return ::fchown(fd, owner, group); });
+    return through_seam(Call::set_mode, [&] { return ::fchown(fd, owner, group); });
 }
 
 int flock(int fd, int operation) {
-    if (failed(Call::lock)) return -1;
-    return retried([&] { return ::flock(fd, operation); });
+    return through_seam(Call::lock, [&] { return ::flock(fd, operation); });
 }
 
 int lock_records(int fd, short type) {
@@ -209,8 +198,7 @@ off_t lseek(int fd, off_t offset, int whence) {
 }
 
 int poll(struct pollfd* fds, nfds_t count) {
-    if (failed(Call::poll)) return -1;
-    return retried([&] { return ::poll(fds, count, -1); });
+    return through_seam(Call::poll, [&] { return ::poll(fds, count, -1); });
 }
 
 long pathconf(const char* path, int name) { return ::pathconf(path, name); }

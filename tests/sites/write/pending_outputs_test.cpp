@@ -49,15 +49,23 @@ TEST(PendingOutputs, NamesThatAreOneFileAreFoundAtTheReservation) {
     EXPECT_FALSE(fs::exists(dir / "out")) << "the folder the run made is gone again";
 }
 
+// Earlier outputs out/a.txt, out/b.txt and x.csv, each replaced by a new one, reserved
+// and written; returns the temporary folder.
+std::string replace_three_outputs(const TempDir& dir, PendingOutputs& outputs) {
+    dir.fill({{"out/", ""}, {"out/a.txt", "old a"}, {"out/b.txt", "old b"}, {"x.csv", "old x"}});
+    const std::string temporary = outputs.add_folder((dir / "out").string(), {"a.txt", "b.txt"}, nullptr);
+    const PendingFile& csv = outputs.add_file((dir / "x.csv").string());
+    testing::write_file(fs::path(temporary) / "a.txt", "new a");
+    testing::write_file(fs::path(temporary) / "b.txt", "new b");
+    EXPECT_EQ(::write(csv.fd, "new x", 5), 5);
+    return temporary;
+}
+
 TEST(PendingOutputs, CommitPutsEveryOutputInPlaceOrNone) {
     TempDir dir;
-    dir.fill({{"out/", ""}, {"out/a.txt", "old a"}, {"out/b.txt", "old b"}, {"x.csv", "old x"}});
     {
         PendingOutputs outputs;
-        const std::string temporary = outputs.add_folder((dir / "out").string(), {"a.txt", "b.txt"}, nullptr);
-        const PendingFile& csv = outputs.add_file((dir / "x.csv").string());
-        testing::write_file(fs::path(temporary) / "a.txt", "new a");
-        ASSERT_EQ(::write(csv.fd, "new x", 5), 5);
+        const std::string temporary = replace_three_outputs(dir, outputs);
         // b.txt was removed from the temporary folder: its rename fails.
         fs::remove(fs::path(temporary) / "b.txt");
         EXPECT_THROW(outputs.commit(), RunFailure);
@@ -100,14 +108,9 @@ TEST(PendingOutputs, CommitThroughEveryFailureOfTheSystem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         TempDir dir;
-        dir.fill({{"out/", ""}, {"out/a.txt", "old a"}, {"out/b.txt", "old b"}, {"x.csv", "old x"}});
         {
             PendingOutputs outputs;
-            const std::string temporary = outputs.add_folder((dir / "out").string(), {"a.txt", "b.txt"}, nullptr);
-            const PendingFile& csv = outputs.add_file((dir / "x.csv").string());
-            testing::write_file(fs::path(temporary) / "a.txt", "new a");
-            testing::write_file(fs::path(temporary) / "b.txt", "new b");
-            ASSERT_EQ(::write(csv.fd, "new x", 5), 5);
+            replace_three_outputs(dir, outputs);
             std::optional<SystemFailures> failures(std::in_place, c.failures);
             if (c.committed) {
                 EXPECT_NO_THROW(outputs.commit());
