@@ -99,23 +99,31 @@ private:
     }
 
     // Builds each site's rows once on a worker, hands them to every output there, and
-    // has the outputs write each site's part in list order.
+    // has the outputs write each part, a group of neighbouring sites, in list order.
     void write_sites(const SitePoints& points, const GridDays& days) {
         const std::size_t slots = ordered_slot_count(options_.jobs);
         begin_outputs(days, slots);
+        std::size_t per_part = 1;
+        for (const auto& output : outputs_) per_part = std::max(per_part, output->sites_per_part());
+        const std::size_t parts = (sites_.size() + per_part - 1) / per_part;
+        const auto sites_before = [&](std::size_t part) { return std::min(part * per_part, sites_.size()); };
         auto make_worker = [&] {
-            return [&, builder = SiteSeriesBuilder(points, days), rows = std::vector<SeriesRow>()](std::size_t i) mutable {
-                rows.clear();
-                builder.build(sites_[i], [&](const SeriesRow& row) { rows.push_back(row); });
-                for (const auto& output : outputs_) output->make_part(i % slots, sites_[i], rows);
+            return [&, builder = SiteSeriesBuilder(points, days), rows = std::vector<SeriesRow>()](std::size_t part) mutable {
+                for (std::size_t i = sites_before(part); i < sites_before(part + 1); ++i) {
+                    rows.clear();
+                    builder.build(sites_[i], [&](const SeriesRow& row) { rows.push_back(row); });
+                    for (const auto& output : outputs_) output->add_site(part % slots, i - sites_before(part), sites_[i], rows);
+                }
+                for (const auto& output : outputs_) output->complete_part(part % slots);
             };
         };
-        auto write_in_order = [&](std::size_t i) {
-            for (const auto& output : outputs_) output->write_part(i % slots, i);
-            progress_.show(program_name() + ": " + std::to_string(i + 1) + " of " + std::to_string(sites_.size()) + " sites written",
-                           i + 1 == sites_.size());
+        auto write_in_order = [&](std::size_t part) {
+            for (const auto& output : outputs_) output->write_part(part % slots, part);
+            const std::size_t written = sites_before(part + 1);
+            progress_.show(program_name() + ": " + std::to_string(written) + " of " + std::to_string(sites_.size()) + " sites written",
+                           written == sites_.size());
         };
-        run_in_order_by_slot(sites_.size(), options_.jobs, make_worker, write_in_order);
+        run_in_order_by_slot(parts, options_.jobs, make_worker, write_in_order);
         for (const auto& output : outputs_) output->finish();
         progress_.clear();
     }

@@ -53,9 +53,9 @@ void CsvOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     parts_.resize(slot_count);
 }
 
-void CsvOutput::make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) {
+void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) {
     std::string& lines = parts_[slot];
-    lines.clear();
+    if (position == 0) lines.clear();
     const std::string name_field = csv_name_field(site.name);
     for (const SeriesRow& row : rows) append_csv_row(lines, name_field, row, *dates_);
 }

@@ -30,7 +30,7 @@ public:
     std::vector<RunFile> planned_files() const override;
     void reserve(PendingOutputs& pending) override;
     void begin(const SeriesSpan& span, std::size_t slot_count) override;
-    void make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
     void write_part(std::size_t slot, std::size_t index) override;
     void finish() override {}
     bool dated() const override { return true; }
@@ -39,7 +39,7 @@ private:
     std::string path_;
     std::optional<ByteFile> file_;
     std::optional<IsoDates> dates_;
-    std::vector<std::string> parts_;  // each slot's lines
+    std::vector<std::string> parts_;  // each slot's lines, site after site
 };
 
 }  // namespace ozone

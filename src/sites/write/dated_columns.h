@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// One station's values on the time axis, a column per data variable, as the NetCDF
-// file stores them.
+// A group of neighbouring stations' values on the time axis, a column per data
+// variable, laid out as the NetCDF file's chunks hold them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,16 +11,20 @@
 
 namespace ozone {
 
-// The values of each date from day index 1 on, in the order of `data_variables`.
+// The values of each date from day index 1 on, in the order of `data_variables`: day
+// d of the group's station k at d * stations + k, so that the days of one time chunk
+// lie together. The days run on to the end of the last time chunk.
 struct DatedColumns {
+    std::size_t stations = 0;
     std::vector<float> o3_inter;
     std::vector<std::int16_t> o3_grid;
     std::vector<std::int8_t> source;
     std::vector<std::int8_t> method;
 
-    // Every date of the time axis, 1 to `time_count`, to the fill values.
-    void reset(std::int32_t time_count) {
-        const auto count = static_cast<std::size_t>(time_count);
+    // `days` days of `group_stations` stations, every value the fill value.
+    void reset(std::size_t days, std::size_t group_stations) {
+        stations = group_stations;
+        const std::size_t count = days * group_stations;
         o3_inter.assign(count, fill_o3_inter);
         o3_grid.assign(count, fill_o3_grid);
         source.assign(count, fill_byte);

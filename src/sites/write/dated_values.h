@@ -36,13 +36,14 @@ private:
     std::string text_;
 };
 
-// Puts a row on its date, when the time axis has it; a date given by several rows
-// takes the last of them, and a date without row keeps the fill values. Inline:
-// every row of every site passes through it.
-inline void place_on_date(DatedColumns& columns, const SeriesRow& row) {
+// Puts a row of the group's station `station` on its date, when the time axis (of
+// `time_count` days) has it; a date given by several rows takes the last of them,
+// and a date without row keeps the fill values. Inline: every row of every site
+// passes through it.
+inline void place_on_date(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SeriesRow& row) {
     const std::optional<std::int32_t> index = dated_index(row);
-    if (!index || static_cast<std::size_t>(*index) > columns.source.size()) return;
-    const auto at = static_cast<std::size_t>(*index - 1);
+    if (!index || *index > time_count) return;
+    const std::size_t at = static_cast<std::size_t>(*index - 1) * columns.stations + station;
     const DatedCell cell = dated_cell(row);
     columns.o3_inter[at] = cell.has_o3_inter ? row.o3_inter : fill_o3_inter;
     columns.o3_grid[at] = cell.has_o3_grid ? static_cast<std::int16_t>(row.o3_grid) : fill_o3_grid;

@@ -51,26 +51,31 @@ void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_coun
     if (status != Z_STREAM_END) fail(status);
 }
 
+// Each time chunk of `values`, `per_chunk` values apiece, into its own stream.
 template <typename Value>
-void compress_values(const std::vector<Value>& values, unsigned stored_planes, std::vector<unsigned char>& shuffled,
-                     std::vector<unsigned char>& out) {
-    shuffle_bytes(reinterpret_cast<const unsigned char*>(values.data()), sizeof(Value), values.size(), shuffled);
-    deflate_planes(shuffled, sizeof(Value), stored_planes, out);
+void compress_values(const std::vector<Value>& values, std::size_t per_chunk, unsigned stored_planes, std::vector<unsigned char>& shuffled,
+                     std::vector<std::vector<unsigned char>>& out) {
+    out.resize(values.size() / per_chunk);
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        shuffle_bytes(reinterpret_cast<const unsigned char*>(values.data() + c * per_chunk), sizeof(Value), per_chunk, shuffled);
+        deflate_planes(shuffled, sizeof(Value), stored_planes, out[c]);
+    }
 }
 
 }  // namespace
 
-void compress_station_chunks(const DatedColumns& values, StationChunks& chunks) {
+void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) {
+    const std::size_t per_chunk = shape.days * values.stations;
     thread_local std::vector<unsigned char> shuffled;
     // Chunks hold the values in this machine's order, as the variables' native types
     // declare; the planes stored as they are hold the low bytes: o3_inter's two low
     // mantissa bytes, o3_grid's low byte.
     static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
     constexpr bool little = std::endian::native == std::endian::little;
-    compress_values(values.o3_inter, little ? 0b0011u : 0b1100u, shuffled, chunks[data_variable::o3_inter]);
-    compress_values(values.o3_grid, little ? 0b01u : 0b10u, shuffled, chunks[data_variable::o3_grid]);
-    compress_values(values.source, 0u, shuffled, chunks[data_variable::source]);
-    compress_values(values.method, 0u, shuffled, chunks[data_variable::method]);
+    compress_values(values.o3_inter, per_chunk, little ? 0b0011u : 0b1100u, shuffled, chunks[data_variable::o3_inter]);
+    compress_values(values.o3_grid, per_chunk, little ? 0b01u : 0b10u, shuffled, chunks[data_variable::o3_grid]);
+    compress_values(values.source, per_chunk, 0u, shuffled, chunks[data_variable::source]);
+    compress_values(values.method, per_chunk, 0u, shuffled, chunks[data_variable::method]);
 }
 
 }  // namespace ozone

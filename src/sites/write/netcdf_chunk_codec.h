@@ -8,8 +8,9 @@ namespace ozone {
 
 inline constexpr int deflate_level = 1;
 
-// Compresses each column of `values` into its chunk. Throws std::bad_alloc when zlib
-// has no memory, std::runtime_error("compression failed") for any other failure.
-void compress_station_chunks(const DatedColumns& values, StationChunks& chunks);
+// Compresses each column of `values` into its chunks, `shape.days` days a chunk.
+// Throws std::bad_alloc when zlib has no memory, std::runtime_error("compression
+// failed") for any other failure.
+void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks);
 
 }  // namespace ozone

@@ -17,8 +17,8 @@ inline constexpr const char* memory_file_name = "ozone_sites.nc";
 // Defines the file through the NetCDF library in memory, with the coordinates and
 // the stations' columns written, and returns its bytes, which the caller frees.
 // Data variables are (time, station), time the unlimited dimension, as every tool of
-// the field reads them, and chunked one station at a time, so that reading a station
-// stays one chunk per variable. Throws std::runtime_error with the library's reason.
+// the field reads them, in chunks of description.chunks. Throws std::runtime_error
+// with the library's reason.
 NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescription& description);
 
 }  // namespace ozone

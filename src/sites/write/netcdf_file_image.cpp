@@ -30,7 +30,7 @@ herr_t KeptImage::release(void* buffer, H5FD_file_image_op_t op, void* self) {
     return 0;
 }
 
-Hdf5File::Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
+Hdf5File::Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description) : shape_(description.chunks) {
     datasets_.fill(-1);
     const NC_memio defined = define_file(stations, description);
     H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
@@ -69,12 +69,14 @@ void Hdf5File::close() noexcept {
     file_ = -1;
 }
 
-void Hdf5File::put_station(std::size_t station, const StationChunks& chunks) {
-    const std::array<hsize_t, 2> offset = {0, station};
+void Hdf5File::put_group(std::size_t group, const GroupChunks& chunks) {
     for (std::size_t v = 0; v < datasets_.size(); ++v) {
-        // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
-        if (H5Dwrite_chunk(datasets_[v], H5P_DEFAULT, 0, offset.data(), chunks[v].size(), chunks[v].data()) < 0) {
-            throw std::runtime_error("the data cannot be written");
+        for (std::size_t c = 0; c < chunks[v].size(); ++c) {
+            const std::array<hsize_t, 2> offset = {c * shape_.days, group * shape_.stations};
+            // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
+            if (H5Dwrite_chunk(datasets_[v], H5P_DEFAULT, 0, offset.data(), chunks[v][c].size(), chunks[v][c].data()) < 0) {
+                throw std::runtime_error("the data cannot be written");
+            }
         }
     }
 }

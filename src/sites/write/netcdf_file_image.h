@@ -29,12 +29,13 @@ public:
     // Defines the file and opens it as an image; throws std::runtime_error.
     Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description);
     ~Hdf5File() override;
-    void put_station(std::size_t station, const StationChunks& chunks) override;
+    void put_group(std::size_t group, const GroupChunks& chunks) override;
     std::span<const unsigned char> finish() override;
 
 private:
     void close() noexcept;
 
+    ChunkShape shape_;
     KeptImage image_;
     hid_t file_ = -1;
     std::array<hid_t, data_variables.size()> datasets_;  // in the order of data_variables

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sites/write/chunk_shape.h"
 #include "sites/write/dated_columns.h"
 #include "sites/write/output_schema.h"
 
@@ -41,12 +42,13 @@ struct NetcdfDescription {
     std::string time_coverage_start;  // ISO dates of the time axis' ends
     std::string time_coverage_end;
     std::vector<StationColumn> columns;
+    ChunkShape chunks;  // of the data variables, from the number of stations
 };
 
-// One station's data chunks, in the order of `data_variables`, already filtered as
-// the file declares: byte shuffle, then deflate. Made by any thread, so that
-// compression runs in parallel.
-using StationChunks = std::array<std::vector<unsigned char>, data_variables.size()>;
+// A group of stations' data chunks, for each of `data_variables` one chunk per time
+// chunk, already filtered as the file declares: byte shuffle, then deflate. Made by
+// any thread, so that compression runs in parallel.
+using GroupChunks = std::array<std::vector<std::vector<unsigned char>>, data_variables.size()>;
 
 // A file being built in memory: the coordinates are in at creation, each station's
 // chunks follow, and the finished file is handed over as bytes, which the command
@@ -56,7 +58,8 @@ using StationChunks = std::array<std::vector<unsigned char>, data_variables.size
 class NetcdfFile {
 public:
     virtual ~NetcdfFile() = default;
-    virtual void put_station(std::size_t station, const StationChunks& chunks) = 0;
+    // The chunks of the `group`th group of chunk_shape().stations stations.
+    virtual void put_group(std::size_t group, const GroupChunks& chunks) = 0;
     // Completes the file and gives its bytes; nothing of it stays open in the library.
     virtual std::span<const unsigned char> finish() = 0;
 };
@@ -64,8 +67,9 @@ public:
 class NetcdfModule {
 public:
     virtual ~NetcdfModule() = default;
-    // Throws std::runtime_error ("compression failed") or std::bad_alloc.
-    virtual void compress_station(const DatedColumns& values, StationChunks& chunks) const = 0;
+    // Compresses the group's values chunk by chunk, `shape.days` days a chunk;
+    // throws std::runtime_error ("compression failed") or std::bad_alloc.
+    virtual void compress_group(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) const = 0;
     // Defines the file and writes the stations; throws std::runtime_error.
     virtual std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const = 0;
 };

@@ -11,7 +11,9 @@ namespace {
 
 class Hdf5Module final : public NetcdfModule {
 public:
-    void compress_station(const DatedColumns& values, StationChunks& chunks) const override { compress_station_chunks(values, chunks); }
+    void compress_group(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) const override {
+        compress_group_chunks(values, shape, chunks);
+    }
 
     std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const override {
         return std::make_unique<Hdf5File>(stations, description);

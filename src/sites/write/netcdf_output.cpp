@@ -47,7 +47,8 @@ NetcdfDescription description_of(const SitesOptions& options, const std::vector<
                                   .program = std::string("ozone_sites ") + OZONE_VERSION,
                                   .time_coverage_start = "",
                                   .time_coverage_end = "",
-                                  .columns = station_columns(other_columns, warnings)};
+                                  .columns = station_columns(other_columns, warnings),
+                                  .chunks = {}};
     for (const std::string& warning : warnings) report(warning);
     return description;
 }
@@ -96,21 +97,29 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     description_.time_count = span.time_count;
     description_.time_coverage_start = epoch_iso_date;
     description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
+    description_.chunks = chunk_shape(sites_.size(), span.time_count);
     std::vector<NetcdfStation> stations;
     for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon, site.outside_grid});
     parts_.resize(slot_count);
     step([&] { file_ = module_.create(stations, description_); });
 }
 
-void NetcdfOutput::make_part(std::size_t slot, const ListedSite&, std::span<const SeriesRow> rows) {
+void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const ListedSite&, std::span<const SeriesRow> rows) {
+    const ChunkShape shape = description_.chunks;
     Part& part = parts_[slot];
-    part.dated.reset(description_.time_count);
-    for (const SeriesRow& row : rows) place_on_date(part.dated, row);
-    step([&] { module_.compress_station(part.dated, part.chunks); });
+    // A group's last chunks are padded with fill values: days beyond the axis, and
+    // stations beyond the list.
+    if (position == 0) part.dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations);
+    for (const SeriesRow& row : rows) place_on_date(part.dated, description_.time_count, position, row);
 }
 
-void NetcdfOutput::write_part(std::size_t slot, std::size_t index) {
-    step([&] { file_->put_station(index, parts_[slot].chunks); });
+void NetcdfOutput::complete_part(std::size_t slot) {
+    Part& part = parts_[slot];
+    step([&] { module_.compress_group(part.dated, description_.chunks, part.chunks); });
+}
+
+void NetcdfOutput::write_part(std::size_t slot, std::size_t part) {
+    step([&] { file_->put_group(part, parts_[slot].chunks); });
 }
 
 void NetcdfOutput::finish() {

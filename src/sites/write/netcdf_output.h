@@ -28,16 +28,20 @@ public:
     // Describes the file, with a warning for each column renamed, and reserves it.
     void reserve(PendingOutputs& pending) override;
     void begin(const SeriesSpan& span, std::size_t slot_count) override;
-    // Places the rows on their dates and compresses the station's chunks.
-    void make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) override;
-    void write_part(std::size_t slot, std::size_t index) override;
+    // A part is a group of stations as wide as a chunk.
+    std::size_t sites_per_part() const override { return description_.chunks.stations; }
+    // Places the rows on their dates in the group's columns.
+    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    // Compresses the group's chunks.
+    void complete_part(std::size_t slot) override;
+    void write_part(std::size_t slot, std::size_t part) override;
     void finish() override;
     bool dated() const override { return true; }
 
 private:
     struct Part {
         DatedColumns dated;
-        StationChunks chunks;
+        GroupChunks chunks;
     };
 
     // A step of the module, its failure turned into the run's.

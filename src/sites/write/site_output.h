@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // One output format of the many-sites command. An output names the files it will
 // write before any work, takes their temporary places, learns the series' span once
-// the grid files are read, makes each site's part on a worker thread and writes it in
-// list order on the calling thread, and completes; then the pending outputs are
-// committed. The run never knows which outputs it feeds.
+// the grid files are read, makes each part (a group of neighbouring sites) on a
+// worker thread and writes it in list order on the calling thread, and completes;
+// then the pending outputs are committed. The run never knows which outputs it feeds.
 #pragma once
 
 #include <cstddef>
@@ -28,14 +28,19 @@ public:
     virtual std::vector<RunFile> planned_files() const = 0;
     // Takes its temporary places; before any grid file is read.
     virtual void reserve(PendingOutputs& pending) = 0;
-    // After the grid files are read, before the first site. A site's part is made in
-    // one of `slot_count` slots, which the output keeps.
+    // After the grid files are read, before the first site. A part is made in one of
+    // `slot_count` slots, which the output keeps.
     virtual void begin(const SeriesSpan& span, std::size_t slot_count) = 0;
+    // After begin: how many neighbouring sites a part should hold. Parts hold the
+    // most that any output asks for, and at most one output asks for more than one.
+    virtual std::size_t sites_per_part() const { return 1; }
     // On a worker thread, at the same time as other workers in other slots: the rows
-    // of `site`, in series order.
-    virtual void make_part(std::size_t slot, const ListedSite& site, std::span<const SeriesRow> rows) = 0;
-    // On the calling thread, in list order: site `index`'s part, made in `slot`.
-    virtual void write_part(std::size_t slot, std::size_t index) = 0;
+    // of `site`, in series order, the `position`th site of the part in `slot`.
+    virtual void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) = 0;
+    // On the worker, after the part's last site.
+    virtual void complete_part(std::size_t slot) { (void)slot; }
+    // On the calling thread, in list order: the `part`th part, made in `slot`.
+    virtual void write_part(std::size_t slot, std::size_t part) = 0;
     // After the last site; the output is then complete under its temporary name.
     virtual void finish() = 0;
     // Whether it holds the series by calendar date (which some days may lie beyond).
