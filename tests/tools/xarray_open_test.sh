@@ -50,7 +50,8 @@ assert o3.dtype == np.float32, o3.dtype
 assert np.isnan(o3.sel(time="1950-01-01")), "a day without data is NaN"
 assert float(o3.sel(time="2004-12-05")) > 100, "the example has model data there"
 assert int(ds.source.isel(station=0).sel(time="2005-01-01")) == 1, "second satellite days are satellite"
-assert ds.o3_inter.encoding["chunksizes"] == (ds.sizes["time"], 1), ds.o3_inter.encoding
+# Chunks of days by stations: a few stations share one chunk of 64 KiB of floats.
+assert ds.o3_inter.encoding["chunksizes"] == (65536 // 4 // ds.sizes["station"], ds.sizes["station"]), ds.o3_inter.encoding
 assert ds.o3_inter.encoding["zlib"] and ds.o3_inter.encoding["shuffle"], ds.o3_inter.encoding
 
 table = pd.read_csv(sys.argv[2], parse_dates=["date"])

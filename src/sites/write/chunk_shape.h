@@ -26,18 +26,24 @@ inline constexpr std::size_t day_row_budget = 8 << 20;
 // About this many bytes of floats a chunk holds: large enough that the chunk index
 // stays small, small enough that one station's read decompresses little else.
 inline constexpr std::size_t chunk_budget = 64 << 10;
-// The most stations a chunk holds, so that a worker's group stays small in memory.
+// The most stations a chunk holds. A reader that walks the days pays for every chunk
+// of a row (CDO most of all: 2000 stations in rows of 16 chunks took it 16 s, in rows
+// of 64 chunks 7 s), while one station's read decompresses all stations of its
+// chunks (64: 5.5 MB, 0.03 s). 64 also keeps a worker's group small in memory.
 inline constexpr std::size_t most_stations_per_chunk = 64;
 
 inline std::size_t power_of_two_at_most(std::size_t value) { return value == 0 ? 1 : std::size_t{1} << (63 - __builtin_clzll(value)); }
 
+// As many stations as a chunk may hold, then as many days as the chunk's size and a
+// day-by-day reader's cache allow.
 inline ChunkShape chunk_shape(std::size_t stations, std::int32_t time_count) {
     constexpr std::size_t value_size = sizeof(float);
     const std::size_t station_count = std::max<std::size_t>(stations, 1);
+    const std::size_t across = std::min(station_count, most_stations_per_chunk);
     const std::size_t all_days = static_cast<std::size_t>(std::max(time_count, 1));
-    const std::size_t days = std::min(all_days, power_of_two_at_most(day_row_budget / (station_count * value_size)));
-    const std::size_t by_budget = power_of_two_at_most(std::max<std::size_t>(chunk_budget / (days * value_size), 1));
-    return {days, std::min({by_budget, most_stations_per_chunk, station_count})};
+    const std::size_t by_chunk = power_of_two_at_most(chunk_budget / (across * value_size));
+    const std::size_t by_cache = power_of_two_at_most(std::max<std::size_t>(day_row_budget / (station_count * value_size), 1));
+    return {std::min({all_days, by_chunk, by_cache}), across};
 }
 
 }  // namespace ozone

@@ -11,10 +11,12 @@
 
 namespace ozone {
 
-// The values of each date from day index 1 on, in the order of `data_variables`: day
-// d of the group's station k at d * stations + k, so that the days of one time chunk
-// lie together. The days run on to the end of the last time chunk.
+// The values of each date from day index 1 on, in the order of `data_variables`:
+// day d of the group's station k at k * days + d, so that each site's rows are placed
+// one after the other; the chunks gather them across the stations. The days run on
+// to the end of the last time chunk.
 struct DatedColumns {
+    std::size_t days = 0;
     std::size_t stations = 0;
     std::vector<float> o3_inter;
     std::vector<std::int16_t> o3_grid;
@@ -22,9 +24,10 @@ struct DatedColumns {
     std::vector<std::int8_t> method;
 
     // `days` days of `group_stations` stations, every value the fill value.
-    void reset(std::size_t days, std::size_t group_stations) {
+    void reset(std::size_t group_days, std::size_t group_stations) {
+        days = group_days;
         stations = group_stations;
-        const std::size_t count = days * group_stations;
+        const std::size_t count = group_days * group_stations;
         o3_inter.assign(count, fill_o3_inter);
         o3_grid.assign(count, fill_o3_grid);
         source.assign(count, fill_byte);

@@ -43,7 +43,7 @@ private:
 inline void place_on_date(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SeriesRow& row) {
     const std::optional<std::int32_t> index = dated_index(row);
     if (!index || *index > time_count) return;
-    const std::size_t at = static_cast<std::size_t>(*index - 1) * columns.stations + station;
+    const std::size_t at = station * columns.days + static_cast<std::size_t>(*index - 1);
     const DatedCell cell = dated_cell(row);
     columns.o3_inter[at] = cell.has_o3_inter ? row.o3_inter : fill_o3_inter;
     columns.o3_grid[at] = cell.has_o3_grid ? static_cast<std::int16_t>(row.o3_grid) : fill_o3_grid;

@@ -20,6 +20,22 @@ void shuffle_bytes(const unsigned char* data, std::size_t element_size, std::siz
     }
 }
 
+// One chunk's elements in the file's order, day after day with the stations side by
+// side, gathered from the columns (a station's days one after the other), then
+// shuffled. The chunk is small enough to stay in the cache between the two steps.
+template <typename Value>
+void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days, std::size_t first_day, ChunkShape shape,
+                     std::vector<unsigned char>& out) {
+    thread_local std::vector<Value> chunk;
+    const std::size_t stations = columns.size() / column_days;
+    chunk.resize(shape.days * stations);
+    for (std::size_t station = 0; station < stations; ++station) {
+        const Value* days = columns.data() + station * column_days + first_day;
+        for (std::size_t day = 0; day < shape.days; ++day) chunk[day * stations + station] = days[day];
+    }
+    shuffle_bytes(reinterpret_cast<const unsigned char*>(chunk.data()), sizeof(Value), chunk.size(), out);
+}
+
 [[noreturn]] void fail(int status) {
     if (status == Z_MEM_ERROR) throw std::bad_alloc();
     throw std::runtime_error("compression failed");
@@ -30,9 +46,33 @@ void shuffle_bytes(const unsigned char* data, std::size_t element_size, std::siz
 // of the values are close to random, and compressing them gains little at a high
 // cost. The other planes (high bytes, fill runs) take run-length matching only,
 // which finds what they hold at a fraction of the time of longer searches.
+// A thread's deflate state, made once and reset for each chunk: a chunk is small, and
+// making the state anew would cost as much as compressing it.
+class ThreadStream {
+public:
+    ThreadStream() { made_ = deflateInit2(&stream_, deflate_level, Z_DEFLATED, 15, 8, Z_RLE); }
+    ~ThreadStream() {
+        if (made_ == Z_OK) deflateEnd(&stream_);
+    }
+    ThreadStream(const ThreadStream&) = delete;
+    ThreadStream& operator=(const ThreadStream&) = delete;
+
+    // The stream as deflateInit2 leaves it.
+    z_stream& fresh() {
+        if (made_ != Z_OK) fail(made_);
+        if (const int status = deflateReset(&stream_); status != Z_OK) fail(status);
+        if (const int status = deflateParams(&stream_, deflate_level, Z_RLE); status != Z_OK) fail(status);
+        return stream_;
+    }
+
+private:
+    z_stream stream_{};
+    int made_;
+};
+
 void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_count, unsigned stored_planes, std::vector<unsigned char>& out) {
-    z_stream stream{};
-    if (const int status = deflateInit2(&stream, deflate_level, Z_DEFLATED, 15, 8, Z_RLE); status != Z_OK) fail(status);
+    thread_local ThreadStream thread_stream;
+    z_stream& stream = thread_stream.fresh();
     out.resize(in.size() + in.size() / 8 + 1024);
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
@@ -47,17 +87,16 @@ void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_coun
         status = deflate(&stream, plane + 1 == plane_count ? Z_FINISH : Z_NO_FLUSH);
     }
     out.resize(stream.total_out);
-    deflateEnd(&stream);
     if (status != Z_STREAM_END) fail(status);
 }
 
-// Each time chunk of `values`, `per_chunk` values apiece, into its own stream.
+// Each time chunk of the columns into its own stream.
 template <typename Value>
-void compress_values(const std::vector<Value>& values, std::size_t per_chunk, unsigned stored_planes, std::vector<unsigned char>& shuffled,
-                     std::vector<std::vector<unsigned char>>& out) {
-    out.resize(values.size() / per_chunk);
+void compress_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes,
+                     std::vector<unsigned char>& shuffled, std::vector<std::vector<unsigned char>>& out) {
+    out.resize(column_days / shape.days);
     for (std::size_t c = 0; c < out.size(); ++c) {
-        shuffle_bytes(reinterpret_cast<const unsigned char*>(values.data() + c * per_chunk), sizeof(Value), per_chunk, shuffled);
+        gather_shuffled(columns, column_days, c * shape.days, shape, shuffled);
         deflate_planes(shuffled, sizeof(Value), stored_planes, out[c]);
     }
 }
@@ -65,17 +104,17 @@ void compress_values(const std::vector<Value>& values, std::size_t per_chunk, un
 }  // namespace
 
 void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) {
-    const std::size_t per_chunk = shape.days * values.stations;
+    const std::size_t days = values.days;
     thread_local std::vector<unsigned char> shuffled;
     // Chunks hold the values in this machine's order, as the variables' native types
     // declare; the planes stored as they are hold the low bytes: o3_inter's two low
     // mantissa bytes, o3_grid's low byte.
     static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
     constexpr bool little = std::endian::native == std::endian::little;
-    compress_values(values.o3_inter, per_chunk, little ? 0b0011u : 0b1100u, shuffled, chunks[data_variable::o3_inter]);
-    compress_values(values.o3_grid, per_chunk, little ? 0b01u : 0b10u, shuffled, chunks[data_variable::o3_grid]);
-    compress_values(values.source, per_chunk, 0u, shuffled, chunks[data_variable::source]);
-    compress_values(values.method, per_chunk, 0u, shuffled, chunks[data_variable::method]);
+    compress_values(values.o3_inter, days, shape, little ? 0b0011u : 0b1100u, shuffled, chunks[data_variable::o3_inter]);
+    compress_values(values.o3_grid, days, shape, little ? 0b01u : 0b10u, shuffled, chunks[data_variable::o3_grid]);
+    compress_values(values.source, days, shape, 0u, shuffled, chunks[data_variable::source]);
+    compress_values(values.method, days, shape, 0u, shuffled, chunks[data_variable::method]);
 }
 
 }  // namespace ozone

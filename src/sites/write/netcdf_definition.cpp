@@ -33,7 +33,7 @@ const void* fill_of(ValueType type) {
     return nullptr;
 }
 
-// A character-array variable and its length.
+// A text variable: a character array of `length` bytes a text, or strings (length 0).
 struct TextVariable {
     int id;
     std::size_t length;
@@ -75,18 +75,29 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     text_attribute(time, "calendar", "standard");
     text_attribute(time, "axis", "T");
 
-    // Texts over station are character arrays: every tool reads them, and a tool that
-    // cannot take strings takes these as the stations' labels.
+    // Texts over station, in UTF-8. A text of ASCII alone is a character array, which
+    // every tool reads and CDO takes as the stations' labels. A text with any other
+    // letter is a string variable, decoded value by value: netCDF4-python 1.6 (Debian
+    // 12) decodes a character array whole and cuts it into rows of as many characters
+    // as a row has bytes, which shifts every later name after a letter of two bytes.
+    // Either way every reader gives the same texts.
     auto text_variable = [&](const std::string& name, const std::vector<std::string>& texts) {
-        std::size_t longest = 1;
-        for (const std::string& text : texts) longest = std::max(longest, text.size());
+        const bool ascii = std::all_of(texts.begin(), texts.end(), [](const std::string& text) {
+            return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        });
+        TextVariable var{-1, 0};
+        if (!ascii) {
+            check(nc_def_var(id, name.c_str(), NC_STRING, 1, &station_dim, &var.id));
+            return var;
+        }
+        for (const std::string& text : texts) var.length = std::max(var.length, text.size());
+        var.length = std::max<std::size_t>(var.length, 1);
         int length_dim = -1;
-        check(nc_def_dim(id, (name + "_strlen").c_str(), longest, &length_dim));
+        check(nc_def_dim(id, (name + "_strlen").c_str(), var.length, &length_dim));
         const std::array<int, 2> text_dims = {station_dim, length_dim};
-        int var = -1;
-        check(nc_def_var(id, name.c_str(), NC_CHAR, 2, text_dims.data(), &var));
-        text_attribute(var, "_Encoding", "utf-8");
-        return TextVariable{var, longest};
+        check(nc_def_var(id, name.c_str(), NC_CHAR, 2, text_dims.data(), &var.id));
+        text_attribute(var.id, "_Encoding", "utf-8");
+        return var;
     };
     std::vector<std::string> names;
     for (const NetcdfStation& station : stations) names.push_back(station.name);
@@ -165,6 +176,13 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     check(nc_enddef(id));
 
     auto put_texts = [&](const TextVariable& var, const std::vector<std::string>& texts) {
+        if (var.length == 0) {
+            std::vector<const char*> values;
+            values.reserve(texts.size());
+            for (const std::string& text : texts) values.push_back(text.c_str());
+            check(nc_put_var_string(id, var.id, values.data()));
+            return;
+        }
         std::string padded(texts.size() * var.length, '\0');
         for (std::size_t i = 0; i < texts.size(); ++i) padded.replace(i * var.length, texts[i].size(), texts[i]);
         check(nc_put_var_text(id, var.id, padded.data()));
