@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "grid/great_circle.h"
 #include "grid/site_estimator.h"
 
 namespace ozone {
@@ -72,6 +73,22 @@ TEST(InterpolationCell, NoneOutsideTheDomain) {
     for (const auto& [lat, lon] : {std::pair{30.9f, 5.0f}, {80.1f, 5.0f}, {50.0f, -25.1f}, {50.0f, 35.1f}, {std::nanf(""), 5.0f}}) {
         EXPECT_FALSE(interpolation_cell(lat, lon)) << lat << " " << lon;
     }
+}
+
+// Distances worked out by hand: a degree of the equator is 2 pi 6371 / 360 km, a
+// degree of longitude at 60N half that, and De Bilt lies 0.10 degrees north and 0.18
+// east of its grid point (sqrt(11.12^2 + (0.18 * 111.19 * cos 52.05)^2)).
+TEST(GreatCircle, DistancesOnASphereOf6371Km) {
+    struct Case {
+        double lat1, lon1, lat2, lon2, km;
+    };
+    const Case cases[] = {
+        {0.0, 0.0, 0.0, 1.0, 111.19493},
+        {60.0, 0.0, 60.0, 1.0, 55.59},
+        {52.10, 5.18, 52.0, 5.0, 16.59},
+        {45.0, 10.0, 45.0, 10.0, 0.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(great_circle_km(c.lat1, c.lon1, c.lat2, c.lon2), c.km, 0.01) << c.lat1 << "," << c.lon1;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$program" --quiet -C "$examples" "$examples/sites.csv" --netcdf "$work/sites.nc" --csv "$work/sites.csv"
-printf 'name,station_id,Country,lat,lon,altitude,2nd id,source\nDe Bilt,6260,NL,52.10,5.18,1.9,a,x\nUccle,06447,BE,50.80,4.35,,7,y\nIzana,60,ES,28.31,-16.5,2373,b,z\n' > "$work/meta.csv"
+# A list as spreadsheets export it: identifiers with leading zeros, units in headers,
+# empty columns at the end of each row.
+printf 'name,station_id,Country,lat,lon,Altitude (m),2nd id,source,WMO,Temp [K],,\nDe Bilt,6260,NL,52.10,5.18,1.9,a,x,06260,280.5,,\nUccle,06447,BE,50.80,4.35,,7,y,6447,,,\nIzana,60,ES,28.31,-16.5,2373,b,z,+60018,290,,\n' > "$work/meta.csv"
 "$program" --quiet -C "$examples" "$work/meta.csv" --netcdf "$work/meta.nc" 2> "$work/meta.err"
 grep -q "the list's column 'source' is stored as the NetCDF variable 'source_2'" "$work/meta.err"
 grep -q "line 4: 'Izana' (28.31, -16.5) lies outside the grid" "$work/meta.err"
@@ -67,8 +69,25 @@ assert by_name.o3_inter.sel(station_name="De Bilt").equals(by_name.o3_inter.isel
 
 # The list's other columns, with their types.
 meta = xr.open_dataset(sys.argv[3])
-assert meta.station_id.dtype == np.float64 and list(meta.station_id.values) == [6260.0, 6447.0, 60.0], meta.station_id
+assert [str(v) for v in meta.station_id.values] == ["6260", "06447", "60"], "identifiers keep their digits"
+assert [str(v) for v in meta.WMO.values] == ["06260", "6447", "+60018"], "identifiers keep their digits"
 assert np.isnan(meta.altitude.values).tolist() == [False, True, False] and float(meta.altitude[0]) == 1.9, meta.altitude
+assert meta.altitude.attrs["standard_name"] == "surface_altitude" and meta.altitude.attrs["units"] == "m", meta.altitude.attrs
+assert meta.altitude.attrs["long_name"] == "Altitude (m)", meta.altitude.attrs
+assert meta.Temp.attrs["units"] == "K" and float(meta.Temp[0]) == 280.5, meta.Temp
+assert "altitude" in meta.coords or "altitude" in meta.data_vars
+assert not [name for name in meta.variables if name.rstrip("_0123456789") == "column"], "empty columns are left out"
+# Coordinates as typed, and the grid point behind o3_grid with its distance, on a
+# sphere of 6371 km by the spherical law of cosines.
+assert meta.lat.dtype == np.float64 and list(meta.lat.values) == [52.10, 50.80, 28.31], meta.lat
+assert list(meta.lon.values) == [5.18, 4.35, -16.5], meta.lon
+assert list(meta.grid_lat.values) == [52.0, 51.0, 31.0] and list(meta.grid_lon.values) == [5.0, 4.0, -16.0]
+for lat, lon, glat, glon, km in zip(meta.lat.values, meta.lon.values, meta.grid_lat.values, meta.grid_lon.values, meta.grid_distance.values):
+    p1, p2, dl = np.radians(lat), np.radians(glat), np.radians(glon - lon)
+    expected = 6371.0 * np.arccos(np.sin(p1) * np.sin(p2) + np.cos(p1) * np.cos(p2) * np.cos(dl))
+    assert abs(km - expected) < 1e-6, (km, expected)
+assert abs(float(meta.grid_distance[0]) - 16.59) < 0.01, "De Bilt lies 16.6 km from 52N 5E"
+assert meta.grid_distance.attrs["units"] == "km"
 assert [str(v) for v in meta.Country.values] == ["NL", "BE", "ES"], meta.Country
 assert list(meta.outside_grid.values) == [0, 0, 1], meta.outside_grid
 assert meta.Country.attrs["long_name"] == "Country" and meta.column_2nd_id.attrs["long_name"] == "2nd id", meta.variables

@@ -3,6 +3,7 @@
 #include "sites/list/site_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
@@ -146,6 +147,17 @@ const CsvField& field_of(const CsvRow& row, std::size_t index, const char* what,
     throw list.failure_at(last.offset + last.source.size() + (last.quoted ? 2 : 0), std::string("the row has no ") + what + " value");
 }
 
+// The coordinate as typed, in double precision: 60.14 stays 60.14, where the single
+// the series is computed from is 60.139999. A form only the dialog reads (a
+// Fortran exponent, say) gives the single.
+double typed_value(const CsvField& field, float read) {
+    std::string_view text = trimmed(field.text);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() ? value : static_cast<double>(read);
+}
+
 std::string coordinates_text(float lat, float lon) {
     char text[64];
     std::snprintf(text, sizeof text, "(%.6g, %.6g)", static_cast<double>(lat), static_cast<double>(lon));
@@ -219,7 +231,14 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         const float site_lon = read_coordinate(lon, "longitude", list);
         const std::optional<SiteEstimator> estimator = locate_site(site_lat, site_lon);
         if (!estimator) throw list.failure_at(lat.offset, std::string("a site with ") + no_grid_point_problem);
-        ListedSite site{name.text, site_lat, site_lon, *estimator, !inside_grid(site_lat, site_lon), list.keep(name.offset)};
+        ListedSite site{name.text,
+                        site_lat,
+                        site_lon,
+                        typed_value(lat, site_lat),
+                        typed_value(lon, site_lon),
+                        *estimator,
+                        !inside_grid(site_lat, site_lon),
+                        list.keep(name.offset)};
         if (site.outside_grid && rules.strict) throw list.failure_at(lat.offset, outside_grid_problem(site) + " (--strict)");
         sites.push_back(std::move(site));
         if (other_columns) {

@@ -13,9 +13,11 @@
 namespace ozone {
 
 struct ListedSite {
-    std::string name;  // with --text also the name of the site's series file
-    float lat = 0.0f;  // degrees north, as the dialog would read it
-    float lon = 0.0f;  // degrees east
+    std::string name;        // with --text also the name of the site's series file
+    float lat = 0.0f;        // degrees north, as the dialog would read it
+    float lon = 0.0f;        // degrees east
+    double typed_lat = 0.0;  // the coordinates as typed, for the outputs that show them
+    double typed_lon = 0.0;
     SiteEstimator estimator;
     bool outside_grid = false;  // beyond 31N-80N, 25W-35E: its values come from the grid's edge
     KeptPlace place;            // where the name stands, for diagnostics

@@ -51,7 +51,7 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     auto text_attribute = [&](int var, const char* name, const std::string& value) {
         check(nc_put_att_text(id, var, name, value.size(), value.c_str()));
     };
-    auto float_attribute = [&](const char* name, float value) { check(nc_put_att_float(id, NC_GLOBAL, name, NC_FLOAT, 1, &value)); };
+    auto double_attribute = [&](const char* name, double value) { check(nc_put_att_double(id, NC_GLOBAL, name, NC_DOUBLE, 1, &value)); };
     auto flags = [&](int var, const char* meanings) {
         const std::array<signed char, 2> values = {0, 1};
         check(nc_put_att_schar(id, var, "flag_values", NC_BYTE, values.size(), values.data()));
@@ -105,16 +105,22 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     text_attribute(station_name.id, "long_name", "station name");
     text_attribute(station_name.id, "cf_role", "timeseries_id");
 
-    int lat = -1;
-    int lon = -1;
-    check(nc_def_var(id, "lat", NC_FLOAT, 1, &station_dim, &lat));
-    text_attribute(lat, "standard_name", "latitude");
-    text_attribute(lat, "long_name", "station latitude");
-    text_attribute(lat, "units", "degrees_north");
-    check(nc_def_var(id, "lon", NC_FLOAT, 1, &station_dim, &lon));
-    text_attribute(lon, "standard_name", "longitude");
-    text_attribute(lon, "long_name", "station longitude");
-    text_attribute(lon, "units", "degrees_east");
+    // Coordinates as the list gives them, in double precision: 60.14 reads back as
+    // 60.14, and a join on the list's coordinates finds its stations.
+    auto station_double = [&](const char* name, const char* standard_name, const char* long_name, const char* units) {
+        int var = -1;
+        check(nc_def_var(id, name, NC_DOUBLE, 1, &station_dim, &var));
+        if (standard_name != nullptr) text_attribute(var, "standard_name", standard_name);
+        text_attribute(var, "long_name", long_name);
+        text_attribute(var, "units", units);
+        return var;
+    };
+    const int lat = station_double("lat", "latitude", "station latitude", "degrees_north");
+    const int lon = station_double("lon", "longitude", "station longitude", "degrees_east");
+    const int grid_lat = station_double("grid_lat", nullptr, "latitude of the grid point nearest the station, of o3_grid", "degrees_north");
+    const int grid_lon = station_double("grid_lon", nullptr, "longitude of the grid point nearest the station, of o3_grid", "degrees_east");
+    const int grid_distance =
+        station_double("grid_distance", nullptr, "great-circle distance from the station to its nearest grid point (sphere of 6371 km)", "km");
 
     int outside = -1;
     check(nc_def_var(id, "outside_grid", NC_BYTE, 1, &station_dim, &outside));
@@ -135,6 +141,8 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
             coordinates += " " + column.variable;
         }
         text_attribute(var.id, "long_name", column.header);
+        if (!column.standard_name.empty()) text_attribute(var.id, "standard_name", column.standard_name);
+        if (!column.units.empty()) text_attribute(var.id, "units", column.units);
         column_vars.push_back(var);
     }
 
@@ -165,11 +173,11 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     text_attribute(NC_GLOBAL, "source", description.source);
     text_attribute(NC_GLOBAL, "date_created", description.date_created);
     text_attribute(NC_GLOBAL, "program", description.program);
-    float_attribute("geospatial_lat_min", lat_min->lat);
-    float_attribute("geospatial_lat_max", lat_max->lat);
+    double_attribute("geospatial_lat_min", lat_min->lat);
+    double_attribute("geospatial_lat_max", lat_max->lat);
     text_attribute(NC_GLOBAL, "geospatial_lat_units", "degrees_north");
-    float_attribute("geospatial_lon_min", lon_min->lon);
-    float_attribute("geospatial_lon_max", lon_max->lon);
+    double_attribute("geospatial_lon_min", lon_min->lon);
+    double_attribute("geospatial_lon_max", lon_max->lon);
     text_attribute(NC_GLOBAL, "geospatial_lon_units", "degrees_east");
     text_attribute(NC_GLOBAL, "time_coverage_start", description.time_coverage_start);
     text_attribute(NC_GLOBAL, "time_coverage_end", description.time_coverage_end);
@@ -191,17 +199,20 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     for (std::size_t i = 0; i < days.size(); ++i) days[i] = static_cast<int>(i);
     const std::size_t start = 0;
     check(nc_put_vara_int(id, time, &start, &time_count, days.data()));
-    std::vector<float> lats;
-    std::vector<float> lons;
+    auto put_station_doubles = [&](int var, double NetcdfStation::*member) {
+        std::vector<double> values;
+        values.reserve(stations.size());
+        for (const NetcdfStation& station : stations) values.push_back(station.*member);
+        check(nc_put_var_double(id, var, values.data()));
+    };
     std::vector<signed char> outside_flags;
-    for (const NetcdfStation& station : stations) {
-        lats.push_back(station.lat);
-        lons.push_back(station.lon);
-        outside_flags.push_back(station.outside_grid ? 1 : 0);
-    }
+    for (const NetcdfStation& station : stations) outside_flags.push_back(station.outside_grid ? 1 : 0);
     put_texts(station_name, names);
-    check(nc_put_var_float(id, lat, lats.data()));
-    check(nc_put_var_float(id, lon, lons.data()));
+    put_station_doubles(lat, &NetcdfStation::lat);
+    put_station_doubles(lon, &NetcdfStation::lon);
+    put_station_doubles(grid_lat, &NetcdfStation::grid_lat);
+    put_station_doubles(grid_lon, &NetcdfStation::grid_lon);
+    put_station_doubles(grid_distance, &NetcdfStation::grid_distance);
     check(nc_put_var_schar(id, outside, outside_flags.data()));
     for (std::size_t c = 0; c < description.columns.size(); ++c) {
         const StationColumn& column = description.columns[c];

@@ -19,15 +19,20 @@ namespace ozone {
 
 struct NetcdfStation {
     std::string name;
-    float lat;
-    float lon;
+    double lat;  // as typed in the list
+    double lon;
     bool outside_grid;  // its values come from the grid's nearest edge
+    double grid_lat;    // the grid point o3_grid is taken from
+    double grid_lon;
+    double grid_distance;  // from the station to that point, km
 };
 
 // A column of the site list carried into the file as a variable over station.
 struct StationColumn {
     std::string variable;         // a valid NetCDF name, clear of the file's other variables
     std::string header;           // as the list spells it, the variable's long_name
+    std::string units;            // from the header, empty when it gives none
+    std::string standard_name;    // the CF name, empty when there is none
     bool numeric;                 // every value reads as a number: doubles, else strings
     std::vector<double> numbers;  // with NaN where a value is empty
     std::vector<std::string> texts;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "grid/great_circle.h"
 #include "io/resolved_path.h"
 #include "io/standard_streams.h"
 #include "io/system.h"
@@ -99,7 +100,13 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
     description_.chunks = chunk_shape(sites_.size(), span.time_count);
     std::vector<NetcdfStation> stations;
-    for (const ListedSite& site : sites_) stations.push_back({site.name, site.lat, site.lon, site.outside_grid});
+    for (const ListedSite& site : sites_) {
+        const GridPoint nearest = site.estimator.nearest();
+        const double grid_lat = row_latitude(nearest.row);
+        const double grid_lon = column_longitude(nearest.col);
+        stations.push_back({site.name, site.typed_lat, site.typed_lon, site.outside_grid, grid_lat, grid_lon,
+                            great_circle_km(site.typed_lat, site.typed_lon, grid_lat, grid_lon)});
+    }
     parts_.resize(slot_count);
     step([&] { file_ = module_.create(stations, description_); });
 }
