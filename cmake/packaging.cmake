@@ -2,7 +2,7 @@
 # Installation layout and the Debian package made by `cpack -G DEB`.
 
 # Manual pages are installed gzipped, as Debian wants them; `man` reads them so too.
-set(manual_pages ozone_series ozone_sites)
+set(manual_pages ozone_series ozone_sites ozone-plot-series)
 set(gzipped_pages)
 foreach(page IN LISTS manual_pages)
   set(gzipped ${CMAKE_BINARY_DIR}/man/${page}.1.gz)

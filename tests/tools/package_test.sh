@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 package=$(ls "$work"/ozone-series_"$version"_*.deb)
 contents=$(dpkg-deb -c "$package")
 for file in usr/bin/ozone_series usr/bin/ozone_sites usr/bin/ozone-plot-series \
-            usr/share/man/man1/ozone_series.1.gz usr/share/man/man1/ozone_sites.1.gz \
+            usr/share/man/man1/ozone_series.1.gz usr/share/man/man1/ozone_sites.1.gz usr/share/man/man1/ozone-plot-series.1.gz \
             usr/share/doc/ozone-series/README.md usr/share/doc/ozone-series/LICENSE usr/share/doc/ozone-series/copyright; do
   grep -q " \./$file\$" <<< "$contents" || { echo "the package lacks $file"; echo "$contents"; exit 1; }
 done

@@ -13,7 +13,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
 help=$("$script" --help)
-grep -q "Usage: plot-series SERIES.txt" <<< "$help" || { echo "--help says: $help"; exit 1; }
+grep -q "Usage: plot-series \[--from DATE\] \[--to DATE\] SERIES.txt" <<< "$help" || { echo "--help says: $help"; exit 1; }
 
 printf ' 52.10  5.18\r\n' > "$dir/latit_longit.txt"
 {
@@ -41,11 +41,37 @@ with open(sys.argv[1], "w", newline="") as out:
         day += datetime.timedelta(days=1)
 PYTHON
 "$script" "$dir/series/De Bilt.txt" "$dir/long.png"
+"$script" --from 1995-03-01 --to=1996-02-29 "$dir/series/De Bilt.txt" "$dir/year.png"
+
+# Failures said in one line, with their status, never as a traceback.
+expect_failure() {
+  local status=$1 said=$2 got=0; shift 2
+  "$script" "$@" > /dev/null 2> "$dir/err.txt" || got=$?
+  [ "$got" -eq "$status" ] && grep -qF -- "$said" "$dir/err.txt" && ! grep -q Traceback "$dir/err.txt" ||
+    { echo "plot-series $*: status $got:"; cat "$dir/err.txt"; exit 1; }
+}
+expect_failure 1 "has no day from 2001-01-01" --from 2001-01-01 "$dir/series/De Bilt.txt" "$dir/none.png"
+expect_failure 2 "ISO date" --from 1995-13-01 "$dir/series/De Bilt.txt" "$dir/none.png"
+expect_failure 2 "comes after" --from 1996-01-01 --to 1995-01-01 "$dir/series/De Bilt.txt" "$dir/none.png"
+printf 'not a netcdf file' > "$dir/broken.nc"
+expect_failure 1 "cannot read" "$dir/broken.nc" "De Bilt" "$dir/none.png"
 
 if ! "$sites_program" --help | grep -q -- "--netcdf is not available" && "$python" -c "import netCDF4" 2> /dev/null; then
   printf 'name,lat,lon\n"O'"'"'Brien ""$x^2$"" 50%% {a}",52.10,5.18\n' > "$dir/sites.csv"
   "$sites_program" -q -C "$examples" "$dir/sites.csv" --netcdf "$dir/sites.nc"
   "$script" "$dir/sites.nc" "O'Brien \"\$x^2\$\" 50% {a}" "$dir/station.png"
+  expect_failure 1 "has no station 'Nowhere'" "$dir/sites.nc" "Nowhere" "$dir/none.png"
+
+  # A text series of ozone_sites takes its station and coordinates from stations.csv.
+  printf 'name,lat,lon\nIza\xc3\xb1a,50.80,4.35\n' > "$dir/one.csv"
+  "$sites_program" -q -C "$examples" "$dir/one.csv" --text "$dir/text"
+  "$python" - "$script" "$dir/text/Izaña.txt" <<'PYTHON'
+import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("plot_series", sys.argv[1])
+module = importlib.util.module_from_spec(importlib.util.spec_from_loader("plot_series", loader))
+loader.exec_module(module)
+assert module.text_series_title(sys.argv[2]) == "Izaña at 50.80N 4.35E", module.text_series_title(sys.argv[2])
+PYTHON
 fi
 
 for png in "$dir"/*.png; do

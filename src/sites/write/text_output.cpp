@@ -2,6 +2,13 @@
 // Writing each site's series file in the temporary folder.
 #include "sites/write/text_output.h"
 
+#include <charconv>
+
+#include "io/byte_file.h"
+#include "io/file_descriptor.h"
+#include "io/system.h"
+#include "sites/write/csv_output.h"
+
 namespace ozone {
 
 TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites) : folder_(std::move(folder)), sites_(sites) {}
@@ -13,6 +20,8 @@ std::vector<RunFile> TextOutput::planned_files() const {
         const std::string path = path_in(folder_, site);
         files.push_back(run_file("the text series " + path, path, true));
     }
+    const std::string stations = folder_ + "/" + stations_file;
+    files.push_back(run_file("the station list " + stations, stations, true));
     return files;
 }
 
@@ -20,6 +29,8 @@ void TextOutput::reserve(PendingOutputs& pending) {
     std::vector<std::string> names;
     names.reserve(sites_.size());
     for (const ListedSite& site : sites_) names.push_back(file_name(site));
+    // No site's file is named like the list of stations: theirs end in .txt.
+    names.push_back(stations_file);
     temporary_folder_ =
         pending.add_folder(folder_, names, [&](std::size_t first, std::size_t again) { return same_file_name(sites_[first], sites_[again]); });
 }
@@ -31,6 +42,29 @@ void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, std:
     write_series_header(file);
     for (const SeriesRow& row : rows) write_series_row(file, row);
     file.close();
+}
+
+namespace {
+
+// The shortest decimal that reads back as the coordinate typed in the list.
+std::string coordinate_text(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc{} ? std::string(text, end) : std::string();
+}
+
+}  // namespace
+
+void TextOutput::finish() {
+    std::string lines = "file,name,lat,lon\n";
+    for (const ListedSite& site : sites_) {
+        lines += csv_name_field(file_name(site)) + "," + csv_name_field(site.name) + "," + coordinate_text(site.typed_lat) + "," +
+                 coordinate_text(site.typed_lon) + "\n";
+    }
+    const std::string shown = folder_ + "/" + stations_file;
+    const FileDescriptor file(sys::open((temporary_folder_ + "/" + stations_file).c_str(), O_WRONLY | O_CLOEXEC));
+    if (!file.is_open()) throw file_failure(shown, "write", errno);
+    ByteFile(file.get(), shown).write(lines);
 }
 
 }  // namespace ozone

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// --text: one series file per site, byte for byte what the series program writes.
+// --text: one series file per site, byte for byte what the series program writes,
+// and stations.csv, which names each file's station and its coordinates.
 #pragma once
 
 #include <string>
@@ -23,10 +24,12 @@ public:
     // Writes the site's file on the worker: nothing waits for the calling thread.
     void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
     void write_part(std::size_t, std::size_t) override {}
-    void finish() override {}
+    // Writes stations.csv.
+    void finish() override;
     bool dated() const override { return false; }
 
 private:
+    static constexpr const char* stations_file = "stations.csv";
     static std::string file_name(const ListedSite& site) { return site.name + ".txt"; }
     static std::string path_in(const std::string& folder, const ListedSite& site) { return folder + "/" + file_name(site); }
 
