@@ -172,6 +172,11 @@ void OutputFile::close() {
     cut_to(committed_);
 }
 
+void OutputFile::sync() {
+    flush();
+    if (fd_.is_open() && sys::fsync(fd_.get()) != 0 && errno != EINVAL) throw file_failure(name_, "write", errno);
+}
+
 void OutputFile::cut_to(long long length) {
     // Devices and pipes have no length to cut, and a cut never makes a file longer.
     const std::optional<struct stat> info = status_of(fd_.get());

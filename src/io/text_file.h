@@ -88,6 +88,8 @@ public:
     // Flushes and cuts the file to exactly the lines written by this run (when it got
     // any). Called once at the end of the run, also after a failure; throws as flush.
     void close();
+    // Flushes and makes the file's data durable; throws as flush.
+    void sync();
 
     const std::string& name() const { return name_; }
     std::optional<FileIdentity> identity() const;

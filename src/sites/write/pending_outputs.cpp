@@ -68,9 +68,28 @@ public:
         }
     }
 
+    // Makes the folders' new entries durable: 0, or the error number.
+    int sync() const {
+        for (const FileDescriptor& folder : held_) {
+            if (sys::fsync(folder.get()) != 0 && errno != EINVAL) return errno;
+        }
+        return 0;
+    }
+
 private:
     std::vector<FileDescriptor> held_;
 };
+
+// The failure of a commit whose undo could not put every earlier output back: says
+// which outputs hold this run's result and where their earlier content is kept.
+RunFailure undo_failed(RunFailure failure, const std::vector<std::string>& kept_new) {
+    std::string list;
+    for (std::size_t i = 0; i < kept_new.size(); ++i) list += (i == 0 ? "" : i + 1 == kept_new.size() ? " and " : ", ") + kept_new[i];
+    failure.diagnostic.pop_back();
+    failure.diagnostic += "; putting the earlier outputs back failed too: " + list + (kept_new.size() == 1 ? " holds" : " hold") +
+                          " this run's result, every other output its earlier content\n";
+    return failure;
+}
 
 // Where the commit keeps the earlier file of a folder's `i`th name.
 std::string backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~" + std::to_string(i); }
@@ -180,46 +199,65 @@ void PendingOutputs::commit() {
         folders.push_back(folder.final_path);
         for (std::size_t i = 0; i < folder.names.size(); ++i) {
             const std::string final_path = followed_path(folder.final_path + "/" + folder.names[i]);
-            moves.push_back({folder.temporary_path + "/" + folder.names[i], final_path, backup_in(folder, i), false});
+            moves.push_back({folder.temporary_path + "/" + folder.names[i], final_path, backup_in(folder, i), false, true});
         }
     }
     for (const File& file : files_) {
         if (file.target.streamed) continue;
         folders.push_back(fs::path(file.final_path).has_parent_path() ? fs::path(file.final_path).parent_path().string() : ".");
-        moves.push_back({file.temporary_path, file.final_path, file.temporary_path + std::string(backup_suffix), false});
+        moves.push_back({file.temporary_path, file.final_path, file.temporary_path + std::string(backup_suffix), false, false});
+    }
+    // Every file's data is on the disk before any takes its final name, so that a
+    // power cut never leaves an empty or torn output under it; the files written here
+    // are closed now, and a close that fails is a failed write.
+    for (File& file : files_) {
+        if (file.target.streamed) continue;
+        if (sys::fsync(file.written.get()) != 0) throw file_failure(file.target.shown_name, "write", errno);
+        if (const int error = file.written.close(); error != 0) throw file_failure(file.target.shown_name, "write", error);
     }
     const FolderLocks locks(folders);
     commit_tried_ = true;
     std::vector<Move> done;
+    // Undoes what is done, and fails with `failure`, saying what the undo could not do.
+    const auto fail = [&](RunFailure failure) {
+        const std::vector<std::string> kept_new = undo(done);
+        throw kept_new.empty() ? failure : undo_failed(std::move(failure), kept_new);
+    };
     for (Move& move : moves) {
+        FileDescriptor earlier_locked;
         if (const std::optional<struct stat> earlier = status_at(move.final_path); earlier && S_ISREG(earlier->st_mode)) {
             sys::chmod(move.temporary.c_str(), earlier->st_mode & 07777);
+            // A file another program holds locked (the series program writing it, say)
+            // is not replaced under it. The file outputs are locked since their
+            // reservation.
+            if (move.lock_earlier) earlier_locked = FileDescriptor(sys::open(move.final_path.c_str(), O_WRONLY | O_CLOEXEC));
+            try {
+                if (earlier_locked.is_open()) lock_for_writing(earlier_locked.get(), move.final_path);
+            } catch (RunFailure& failure) {
+                fail(std::move(failure));
+            }
         }
         // The earlier output stays reachable under the backup name until every rename
         // has succeeded.
         move.had_earlier = exists_as_entry(move.final_path);
         if (move.had_earlier) {
             move.linked = sys::link(move.final_path.c_str(), move.backup.c_str()) == 0;
-            if (!move.linked && sys::rename(move.final_path.c_str(), move.backup.c_str()) != 0) {
-                const int error = errno;
-                undo(done);
-                throw file_failure(move.final_path, "write", error);
-            }
+            if (!move.linked && sys::rename(move.final_path.c_str(), move.backup.c_str()) != 0) fail(file_failure(move.final_path, "write", errno));
         }
         if (sys::rename(move.temporary.c_str(), move.final_path.c_str()) != 0) {
-            const int error = errno;
+            const RunFailure failure = file_failure(move.final_path, "write", errno);
             // A linked backup is a second name of the earlier output, which still
             // stands: renaming one onto the other would do nothing.
             if (move.linked) {
                 sys::unlink(move.backup.c_str());
-            } else if (move.had_earlier) {
-                sys::rename(move.backup.c_str(), move.final_path.c_str());
+            } else if (move.had_earlier && sys::rename(move.backup.c_str(), move.final_path.c_str()) != 0) {
+                done.push_back(move);  // its name holds nothing of this run; its earlier content is the backup
             }
-            undo(done);
-            throw file_failure(move.final_path, "write", error);
+            fail(failure);
         }
         done.push_back(move);
     }
+    if (const int error = locks.sync(); error != 0) fail(file_failure(folders.front(), "write into the folder", error));
     for (const Move& move : done) {
         if (move.had_earlier) sys::unlink(move.backup.c_str());
     }
@@ -227,27 +265,36 @@ void PendingOutputs::commit() {
     committed_ = true;
 }
 
-void PendingOutputs::undo(const std::vector<Move>& done) noexcept {
+std::vector<std::string> PendingOutputs::undo(const std::vector<Move>& done) {
+    std::vector<std::string> kept_new;
     for (auto move = done.rbegin(); move != done.rend(); ++move) {
         if (move->had_earlier) {
-            sys::rename(move->backup.c_str(), move->final_path.c_str());
-        } else {
-            sys::unlink(move->final_path.c_str());
+            if (sys::rename(move->backup.c_str(), move->final_path.c_str()) != 0) {
+                kept_new.push_back(move->final_path + " (its earlier content is " + move->backup + ")");
+                kept_backups_.insert(move->backup);
+            }
+        } else if (sys::unlink(move->final_path.c_str()) != 0 && errno != ENOENT) {
+            kept_new.push_back(move->final_path);
         }
     }
+    return kept_new;
 }
 
 bool PendingOutputs::discard() noexcept {
     std::lock_guard lock(guard_);
     if (discarded_.exchange(true) || committed_) return committed_;
     for (const File& file : files_) {
-        if (!file.target.streamed) sys::unlink(file.temporary_path.c_str());
+        if (file.target.streamed) continue;
+        sys::unlink(file.temporary_path.c_str());
+        if (commit_tried_ && !kept_backups_.contains(file.temporary_path + std::string(backup_suffix))) {
+            sys::unlink((file.temporary_path + std::string(backup_suffix)).c_str());
+        }
     }
     // The temporary folder holds only the sites' files, with no descriptor open.
     for (const Folder& folder : folders_) {
         for (std::size_t i = 0; i < folder.names.size(); ++i) {
             sys::unlink((folder.temporary_path + "/" + folder.names[i]).c_str());
-            if (commit_tried_) sys::unlink(backup_in(folder, i).c_str());
+            if (commit_tried_ && !kept_backups_.contains(backup_in(folder, i))) sys::unlink(backup_in(folder, i).c_str());
         }
         sys::rmdir(folder.temporary_path.c_str());
         if (folder.created) sys::rmdir(folder.final_path.c_str());

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,15 +79,19 @@ private:
         std::string final_path;
         std::string backup;  // the earlier output, kept until every rename has succeeded
         bool had_earlier;
+        bool lock_earlier;    // a folder's entry, which the run does not hold locked yet
         bool linked = false;  // the backup is a hard link, not the earlier output renamed
     };
 
-    void undo(const std::vector<Move>& done) noexcept;
+    // Puts back the earlier outputs of `done`, last first; returns the outputs it
+    // could not put back, which hold this run's result.
+    std::vector<std::string> undo(const std::vector<Move>& done);
 
     std::mutex guard_;  // held briefly: while outputs are added, committed or discarded
     std::atomic<bool> discarded_ = false;
     bool committed_ = false;
-    bool commit_tried_ = false;  // backups may stand in the temporary folders
+    bool commit_tried_ = false;           // backups may stand in the temporary folders
+    std::set<std::string> kept_backups_;  // the only copies of earlier outputs the undo could not put back
     std::vector<Folder> folders_;
     std::deque<File> files_;             // a deque: the PendingFile handed out stays where it is
     std::vector<FileDescriptor> locks_;  // earlier outputs, locked while the run lasts

@@ -42,6 +42,8 @@ void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, std:
     write_series_header(file);
     for (const SeriesRow& row : rows) write_series_row(file, row);
     file.close();
+    // On the disk before the commit gives it its name.
+    file.sync();
 }
 
 namespace {
@@ -62,9 +64,11 @@ void TextOutput::finish() {
                  coordinate_text(site.typed_lon) + "\n";
     }
     const std::string shown = folder_ + "/" + stations_file;
-    const FileDescriptor file(sys::open((temporary_folder_ + "/" + stations_file).c_str(), O_WRONLY | O_CLOEXEC));
+    FileDescriptor file(sys::open((temporary_folder_ + "/" + stations_file).c_str(), O_WRONLY | O_CLOEXEC));
     if (!file.is_open()) throw file_failure(shown, "write", errno);
     ByteFile(file.get(), shown).write(lines);
+    if (sys::fsync(file.get()) != 0) throw file_failure(shown, "write", errno);
+    if (const int error = file.close(); error != 0) throw file_failure(shown, "write", error);
 }
 
 }  // namespace ozone

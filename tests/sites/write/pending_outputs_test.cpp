@@ -104,6 +104,9 @@ TEST(PendingOutputs, CommitThroughEveryFailureOfTheSystem) {
          {{sys::Call::link, 1, EPERM, true}, {sys::Call::rename, 6, EIO}},
          false},
         {"the permission bits cannot be carried over: the commit goes on", {{sys::Call::set_mode, 1, EPERM, true}}, true},
+        {"a file's data cannot be made durable: nothing is renamed", {{sys::Call::sync, 1, EIO}}, false},
+        {"closing a file fails: its data may be lost, nothing is renamed", {{sys::Call::close, 1, EIO}}, false},
+        {"the folders' entries cannot be made durable: every output is put back", {{sys::Call::sync, 2, EIO}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -133,6 +136,36 @@ TEST(PendingOutputs, CommitThroughEveryFailureOfTheSystem) {
         EXPECT_EQ(entries(dir / "out"), (std::set<std::string>{"a.txt", "b.txt"})) << "nothing left in the folder";
         EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"out", "x.csv"})) << "nothing left beside the file";
     }
+}
+
+// A folder that turns read-only from the third rename on (the CSV's): the undo cannot
+// put the first two outputs back either. The failure says which outputs hold this
+// run's result and where their earlier content is, which the clean-up keeps.
+TEST(PendingOutputs, AnUndoThatFailsSaysWhatHoldsWhat) {
+    TempDir dir;
+    std::string diagnostic;
+    {
+        PendingOutputs outputs;
+        replace_three_outputs(dir, outputs);
+        const SystemFailures failures({{sys::Call::rename, 3, EROFS, true}});
+        try {
+            outputs.commit();
+            ADD_FAILURE() << "the commit went through";
+        } catch (const RunFailure& failure) {
+            diagnostic = failure.diagnostic;
+        }
+        outputs.discard();
+    }
+    EXPECT_NE(diagnostic.find("cannot write " + (dir / "x.csv").string() + ": Read-only file system; putting the earlier outputs back failed too: "),
+              std::string::npos)
+        << diagnostic;
+    EXPECT_NE(diagnostic.find("out/a.txt (its earlier content is "), std::string::npos) << diagnostic;
+    EXPECT_NE(diagnostic.find("hold this run's result, every other output its earlier content"), std::string::npos) << diagnostic;
+    EXPECT_EQ(dir.read("out/a.txt"), "new a") << "as the message says";
+    EXPECT_EQ(dir.read("out/b.txt"), "new b") << "as the message says";
+    EXPECT_EQ(dir.read("x.csv"), "old x");
+    const std::size_t kept = diagnostic.find("out/a.txt (its earlier content is ") + std::string("out/a.txt (its earlier content is ").size();
+    EXPECT_EQ(testing::read_file(diagnostic.substr(kept, diagnostic.find(')', kept) - kept)), "old a") << "kept where the message says";
 }
 
 }  // namespace
