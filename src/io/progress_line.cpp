@@ -19,6 +19,7 @@ ProgressLine::ProgressLine(bool wanted) : enabled_(wanted && sys::isatty(STDERR_
 void ProgressLine::show(const std::string& text, bool now) {
     if (!enabled_) return;
     std::lock_guard lock(mutex_);
+    if (closed_) return;
     const auto time = std::chrono::steady_clock::now();
     if (!now && shown_ && time - last_ < std::chrono::milliseconds(100)) return;
     last_ = time;
@@ -29,6 +30,14 @@ void ProgressLine::show(const std::string& text, bool now) {
 
 void ProgressLine::clear() {
     std::lock_guard lock(mutex_);
+    if (!shown_) return;
+    shown_ = false;
+    write_error("\r\x1b[K");
+}
+
+void ProgressLine::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
     if (!shown_) return;
     shown_ = false;
     write_error("\r\x1b[K");

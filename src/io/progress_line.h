@@ -17,11 +17,15 @@ public:
     void show(const std::string& text, bool now = false);
     // Clears the line, before a message or at the end.
     void clear();
+    // Clears the line for good: a signal's message follows, and no later show() may
+    // glue the line to it.
+    void close();
 
 private:
     std::mutex mutex_;  // the signal's thread clears the line while the run shows it
     bool enabled_;
     bool shown_ = false;
+    bool closed_ = false;
     std::chrono::steady_clock::time_point last_{};
 };
 

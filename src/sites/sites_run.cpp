@@ -137,7 +137,7 @@ private:
     std::atomic<bool> stopped_by_signal_ = false;
     TerminationWatch watch_{[this] {
         stopped_by_signal_ = true;
-        progress_.clear();
+        progress_.close();
         return std::string(pending_.discard() ? "every output was written" : "no output written");
     }};
     std::vector<ListedSite> sites_;

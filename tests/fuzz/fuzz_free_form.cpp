@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "io/console_input.h"
 #include "memory_file.h"
 #include "text/free_form.h"
 

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,14 @@ TEST(SitesOutputs, NoOutputReplacesAnInputOrAnotherOutput) {
          "link.csv",
          "omi_new.txt"},
         {"the list on standard input", nullptr, {"-", "--csv", "sites.csv"}, "sites.csv", "the site list on standard input"},
+        {"`..` after a link to a folder, which the system resolves through the link",
+         [](const TempDir& d) {
+             fs::create_directories(d / "real/sub");
+             fs::create_directory_symlink("real/sub", d / "link");
+         },
+         {"sites.csv", "--text", "link/..", "--csv", "real/A.txt"},
+         "real/A.txt",
+         "link/../A.txt"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -111,6 +120,45 @@ TEST(SitesOutputs, NoOutputReplacesAnInputOrAnotherOutput) {
         EXPECT_NE(result.err.find(c.other), std::string::npos) << c.label << ": " << result.err;
         EXPECT_EQ(result.err.find("grid day"), std::string::npos) << c.label << ": no grid file was read";
         EXPECT_TRUE(snapshot(dir) == before) << c.label;
+    }
+}
+
+// Standard output redirected onto an input takes part in the check like a named output.
+TEST(SitesOutputs, StandardOutputThatIsAnInput) {
+    for (const std::string redirection : {">> omi_new.txt", "1<> sites.csv"}) {
+        TempDir dir;
+        fill(dir);
+        const auto before = snapshot(dir);
+        const std::string command = "cd '" + dir.path().string() + "' && '" + OZONE_SITES_PROGRAM + "' -q sites.csv --csv - " + redirection +
+                                    " 2> ../" + dir.path().filename().string() + ".err";
+        const int status = std::system(command.c_str());
+        const std::string said = testing::read_file(dir.path().string() + ".err");
+        fs::remove(dir.path().string() + ".err");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 12) << redirection << ": " << said;
+        EXPECT_NE(said.find("the CSV output on standard output: it is the same file as"), std::string::npos) << said;
+        EXPECT_TRUE(snapshot(dir) == before) << redirection;
+    }
+}
+
+// A series file that another program holds locked while it writes it (the series
+// program, say) is not replaced: both styles of lock are honoured, as the series
+// program honours them.
+TEST(SitesOutputs, ASeriesFileLockedByAnotherProgramIsNotReplaced) {
+    for (const bool record_lock : {false, true}) {
+        TempDir dir;
+        fill(dir);
+        dir.fill({{"out/", ""}, {"out/A.txt", "being written\r\n"}});
+        const int held = ::open((dir / "out/A.txt").c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(record_lock ? ::fcntl(held, F_SETLK, &whole) : ::flock(held, LOCK_EX), 0);
+        const auto result = run_sites(dir.path(), {"sites.csv", "--text", "out", "-q"});
+        ::close(held);
+        EXPECT_EQ(result.status, 12) << result.err;
+        EXPECT_NE(result.err.find("A.txt: another program holds a lock on it"), std::string::npos) << result.err;
+        EXPECT_EQ(dir.read("out/A.txt"), "being written\r\n");
+        EXPECT_FALSE(fs::exists(dir / "out/B.txt")) << "all or nothing";
     }
 }
 

@@ -2,6 +2,9 @@
 // CSV lines of each site's series, made on the workers and written in list order.
 #include "sites/write/csv_output.h"
 
+#include <unistd.h>
+
+#include "io/system.h"
 #include "sites/write/output_schema.h"
 #include "text/field_format.h"
 
@@ -38,8 +41,11 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
 }
 
 std::vector<RunFile> CsvOutput::planned_files() const {
-    if (path_ == "-") return {};
-    return {run_file("the CSV output " + path_, path_, true)};
+    if (path_ != "-") return {run_file("the CSV output " + path_, path_, true)};
+    // Standard output redirected to a file (>> or 1<>) must not be an input either.
+    struct stat info;
+    if (sys::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {{"the CSV output on standard output", std::nullopt, identity_of(STDOUT_FILENO), true}};
 }
 
 void CsvOutput::reserve(PendingOutputs& pending) {

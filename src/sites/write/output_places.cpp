@@ -43,7 +43,9 @@ std::string followed_path(const std::string& path) {
 RunFile run_file(std::string shown, const std::string& path, bool output) {
     RunFile file{std::move(shown), std::nullopt, identity_at(path), output};
     std::error_code error;
-    fs::path folder = fs::absolute(fs::path(followed_path(path)), error).lexically_normal();
+    // The folders resolved as the system resolves them: `link/..` is the folder above
+    // the one the link names, not the folder holding the link.
+    fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(followed_path(path)), error), error);
     if (error) return file;
     fs::path below = folder.filename();
     folder = folder.parent_path();
