@@ -52,6 +52,7 @@ bool is_regular_file(int fd) {
 InputFile::InputFile(std::string name, std::string activity) : name_(std::move(name)), activity_(std::move(activity)) {
     owned_ = FileDescriptor(open_or_create(name_, name_, O_RDONLY, open_failure_, "read", created_));
     fd_ = owned_.get();
+    snapshot_ = snapshot_of(fd_);
     if (fd_ >= 0) reader_.emplace(fd_, kept_line_length);
 }
 
@@ -62,6 +63,8 @@ InputFile::InputFile(int fd, std::string name, std::string activity, std::size_t
 }
 
 std::optional<FileIdentity> InputFile::identity() const { return identity_of(fd_); }
+
+void InputFile::check_unchanged() const { ozone::check_unchanged(fd_, snapshot_, name_); }
 
 InputFile::~InputFile() = default;
 

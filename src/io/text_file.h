@@ -9,6 +9,7 @@
 
 #include "io/file_descriptor.h"
 #include "io/file_identity.h"
+#include "io/file_snapshot.h"
 #include "io/line_reader.h"
 #include "text/failure.h"
 
@@ -48,6 +49,9 @@ public:
     std::optional<FileIdentity> identity() const;
     // Whether opening it created it, empty.
     bool created() const { return created_; }
+    // Throws RunFailure (status 12) when another program shortened or rewrote the
+    // file since it was opened.
+    void check_unchanged() const;
     // Where the line last returned stands, for diagnostics.
     TextPosition position(std::string_view line) const;
 
@@ -60,6 +64,7 @@ private:
     int fd_ = -1;
     bool created_ = false;
     std::optional<RunFailure> open_failure_;
+    std::optional<FileSnapshot> snapshot_;  // as opened
     std::optional<LineReader> reader_;
 };
 

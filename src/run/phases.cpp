@@ -28,9 +28,12 @@ void run_phases(const Site& site, RunFiles& files, Console& console) {
     const SiteEstimator estimator = located(site);
     const auto buffer = std::make_unique<GridDay>();
     load_source(files.model, estimator, tables->model, *buffer, console);
+    files.model.check_unchanged();
     load_source(files.first_satellite, estimator, tables->sat, *buffer, console);
+    files.first_satellite.check_unchanged();
     write_series(files.series, *tables);
     append_late_satellite(files.series, files.second_satellite, estimator, *buffer, console);
+    files.second_satellite.check_unchanged();
     files.series.flush();
 }
 

@@ -2,6 +2,8 @@
 // Output files: written over the old content, cut at close, failures caught when they happen.
 #include "io/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,47 @@ TEST(OutputFile, FailureOfTheSystemLeavesCompleteLinesOnly) {
             }
         }
         EXPECT_EQ(dir.read("out.txt"), c.left);
+    }
+}
+
+// A grid file shortened or rewritten by another program while it is read is a
+// failure naming it; one that only grew was read whole to its size at opening.
+TEST(InputFile, ChangesByAnotherProgramDuringTheRunAreFound) {
+    struct Case {
+        const char* why;
+        std::function<void(const std::filesystem::path&)> change;
+        const char* said;  // nothing when the change is harmless
+    };
+    const Case cases[] = {
+        {"shortened", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 3); }, "another program shortened it"},
+        {"rewritten at the same size",
+         [](const std::filesystem::path& p) {
+             testing::write_file(p, "xxxxxxxxxxxx\r\n");
+             const struct timespec later[2] = {{0, UTIME_OMIT}, {2'000'000'000, 0}};
+             ::utimensat(AT_FDCWD, p.c_str(), later, 0);
+         },
+         "another program changed it"},
+        {"grown", [](const std::filesystem::path& p) { testing::write_file(p, "line one\r\nline two\r\nline three\r\n"); }, nullptr},
+        {"left alone", [](const std::filesystem::path&) {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        dir.write("grid.txt", "line one\r\n..\r\n");
+        InputFile file((dir / "grid.txt").string(), "loading");
+        while (file.next_line()) {
+        }
+        c.change(dir / "grid.txt");
+        if (c.said == nullptr) {
+            EXPECT_NO_THROW(file.check_unchanged()) << c.why;
+            continue;
+        }
+        try {
+            file.check_unchanged();
+            ADD_FAILURE() << c.why << ": not found";
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(failure.status, 12) << c.why;
+            EXPECT_NE(failure.diagnostic.find("cannot read " + (dir / "grid.txt").string() + ": " + c.said), std::string::npos) << failure.diagnostic;
+        }
     }
 }
 

@@ -214,6 +214,62 @@ TEST(SitesOutputs, StreamsAndDevices) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// Memory that runs out is said as such, with the status of a run that cannot write
+// its outputs, whether the NetCDF library cannot be loaded or the run needs more.
+TEST(SitesOutputs, OutOfMemoryIsSaidSo) {
+#ifdef OZONE_SANITIZED
+    GTEST_SKIP() << "a sanitized program needs its shadow memory beyond any such limit";
+#endif
+    TempDir dir;
+    fill(dir);
+    for (const rlim_t limit : {rlim_t{60} << 20, rlim_t{100} << 20}) {
+        const auto result = testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--netcdf", "out.nc", "-q"}).with_limit(RLIMIT_AS, limit));
+        EXPECT_EQ(result.status, 12) << (limit >> 20) << " MB: " << result.err;
+        EXPECT_NE(result.err.find("out of memory"), std::string::npos) << (limit >> 20) << " MB: " << result.err;
+        EXPECT_FALSE(fs::exists(dir / "out.nc"));
+    }
+}
+
+// Under a small open-files limit the run fails with its status, and the clean-up,
+// which needs no descriptor, leaves neither the folder it made nor a temporary file.
+TEST(SitesOutputs, FewOpenFilesLeaveNothingBehind) {
+    TempDir dir;
+    fill(dir);
+    std::string sites = "name,lat,lon\n";
+    for (int i = 0; i < 300; ++i) sites += "S" + std::to_string(i) + ",50,5\n";
+    dir.write("many.csv", sites);
+    const auto before = snapshot(dir);
+    int failed_in_the_run = 0;
+    for (rlim_t limit = 5; limit <= 14; ++limit) {
+        const auto result =
+            testing::run(testing::Launch::sites(dir.path(), {"many.csv", "--text", "out", "--csv", "o.csv", "-q"}).with_limit(RLIMIT_NOFILE, limit));
+        if (result.status == 127) continue;  // too few even to load the program
+        if (result.status == 0) break;       // enough for the whole run
+        ++failed_in_the_run;
+        EXPECT_EQ(result.status, 12) << limit << ": " << result.err;
+        EXPECT_NE(result.err.find("Too many open files"), std::string::npos) << limit << ": " << result.err;
+        EXPECT_TRUE(snapshot(dir) == before) << limit;
+        EXPECT_FALSE(fs::exists(dir / "out")) << limit;
+    }
+    EXPECT_GE(failed_in_the_run, 2);
+}
+
+// One long value in a column of the list costs memory once, not once per station.
+TEST(SitesOutputs, ALongValueInAColumnCostsItsOwnSizeOnly) {
+#ifdef OZONE_SANITIZED
+    GTEST_SKIP() << "a sanitized program needs its shadow memory beyond any such limit";
+#endif
+    TempDir dir;
+    fill(dir);
+    std::string sites = "name,lat,lon,comment\n";
+    for (int i = 0; i < 100; ++i) sites += "S" + std::to_string(i) + ",50,5," + (i == 7 ? std::string(4 << 20, 'x') : "short") + "\n";
+    dir.write("long.csv", sites);
+    const auto result =
+        testing::run(testing::Launch::sites(dir.path(), {"long.csv", "--netcdf", "out.nc", "-q"}).with_limit(RLIMIT_AS, rlim_t{800} << 20));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_LT(fs::file_size(dir / "out.nc"), std::uintmax_t{16} << 20) << "the comment is stored once";
+}
+
 // A NetCDF file that cannot be written ends the run with status 12, not a crash.
 TEST(SitesOutputs, NetcdfOnAFullDiskOrBeyondTheFileSizeLimit) {
     TempDir dir;

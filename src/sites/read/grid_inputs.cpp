@@ -47,6 +47,7 @@ GridInputs::GridInputs(const std::string& folder) {
         }
         struct stat info;
         if (sys::fstat(file.fd.get(), &info) == 0 && S_ISREG(info.st_mode)) file.size = static_cast<std::uint64_t>(info.st_size);
+        file.snapshot = snapshot_of(file.fd.get());
     }
     if (!files_[0].present() && !files_[1].present() && !files_[2].present()) {
         throw run_failure(exit_status::file_failure, "none of the grid files is in " + folder + "; nothing written");
@@ -103,6 +104,10 @@ GridDays GridInputs::read(const SitePoints& points, ProgressLine& progress) {
     }
     join_readers();
     progress.clear();
+    // A file another program shortened or rewrote meanwhile was read in part.
+    for (const GridInput& file : files_) {
+        if (file.present()) check_unchanged(file.fd.get(), file.snapshot, file.path);
+    }
     // In the order of the files, whichever thread finished first.
     for (const Outcome& outcome : outcomes) {
         for (const std::string& warning : outcome.warnings) report(warning);

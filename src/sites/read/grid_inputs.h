@@ -10,6 +10,7 @@
 #include <string>
 
 #include "io/file_descriptor.h"
+#include "io/file_snapshot.h"
 #include "io/progress_line.h"
 #include "io/text_file.h"
 #include "series/grid_files.h"
@@ -22,7 +23,8 @@ struct GridInput {
     GridFileKind kind;
     std::string path;
     FileDescriptor fd;
-    std::uint64_t size = 0;  // bytes of a regular file, else 0
+    std::uint64_t size = 0;                // bytes of a regular file, else 0
+    std::optional<FileSnapshot> snapshot;  // as opened
     std::atomic<std::uint64_t> bytes_read{0};
 
     bool present() const { return fd.is_open(); }

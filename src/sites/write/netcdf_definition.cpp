@@ -33,6 +33,9 @@ const void* fill_of(ValueType type) {
     return nullptr;
 }
 
+// The longest text a character array holds; longer ones make a string variable.
+constexpr std::size_t longest_text_in_array = 256;
+
 // A text variable: a character array of `length` bytes a text, or strings (length 0).
 struct TextVariable {
     int id;
@@ -75,18 +78,21 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     text_attribute(time, "calendar", "standard");
     text_attribute(time, "axis", "T");
 
-    // Texts over station, in UTF-8. A text of ASCII alone is a character array, which
-    // every tool reads and CDO takes as the stations' labels. A text with any other
-    // letter is a string variable, decoded value by value: netCDF4-python 1.6 (Debian
-    // 12) decodes a character array whole and cuts it into rows of as many characters
-    // as a row has bytes, which shifts every later name after a letter of two bytes.
+    // Texts over station, in UTF-8. Short texts of ASCII alone are a character array,
+    // which every tool reads and CDO takes as the stations' labels. Texts with any
+    // other letter are a string variable, decoded value by value: netCDF4-python 1.6
+    // (Debian 12) decodes a character array whole and cuts it into rows of as many
+    // characters as a row has bytes, which shifts every later name after a letter of
+    // two bytes. So are long texts: an array would pad every station's text to the
+    // longest one, and a 4 MB comment in a list of 1000 stations would take 4 GB.
     // Either way every reader gives the same texts.
     auto text_variable = [&](const std::string& name, const std::vector<std::string>& texts) {
-        const bool ascii = std::all_of(texts.begin(), texts.end(), [](const std::string& text) {
-            return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool short_ascii = std::all_of(texts.begin(), texts.end(), [](const std::string& text) {
+            return text.size() <= longest_text_in_array &&
+                   std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         });
         TextVariable var{-1, 0};
-        if (!ascii) {
+        if (!short_ascii) {
             check(nc_def_var(id, name.c_str(), NC_STRING, 1, &station_dim, &var.id));
             return var;
         }

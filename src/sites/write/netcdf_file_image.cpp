@@ -2,8 +2,10 @@
 // The defined file opened as an HDF5 image, filled chunk by chunk, and taken over.
 #include "sites/write/netcdf_file_image.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -74,7 +76,10 @@ void Hdf5File::put_group(std::size_t group, const GroupChunks& chunks) {
         for (std::size_t c = 0; c < chunks[v].size(); ++c) {
             const std::array<hsize_t, 2> offset = {c * shape_.days, group * shape_.stations};
             // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
+            errno = 0;
             if (H5Dwrite_chunk(datasets_[v], H5P_DEFAULT, 0, offset.data(), chunks[v][c].size(), chunks[v][c].data()) < 0) {
+                // The in-memory image could not grow.
+                if (errno == ENOMEM) throw std::bad_alloc();
                 throw std::runtime_error("the data cannot be written");
             }
         }
