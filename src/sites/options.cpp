@@ -2,6 +2,7 @@
 // Parsing the many-sites command line.
 #include "sites/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <thread>
 
@@ -22,6 +23,8 @@ const std::string& sites_usage() {
                                          "                    (- for standard output)\n"
                                          "  -j, --jobs N      threads to use (default: the number of cores)\n"
                                          "  -q, --quiet       no progress line\n"
+                                         "      --separator C the list's separator: , ; or tab (default: its header's)\n"
+                                         "      --columns N,A,O  the headers of the name, latitude and longitude columns\n"
                                          "      --strict      a site outside the grid (") +
                                      grid_domain_text +
                                      ") is an error, not a warning\n"
@@ -44,6 +47,27 @@ unsigned parse_jobs(const std::string& text) {
         throw UsageError{"--jobs wants a whole number from 1 to 1024, not '" + text + "'"};
     }
     return jobs;
+}
+
+char parse_separator(const std::string& text) {
+    if (text == "," || text == ";") return text.front();
+    if (text == "tab" || text == "\t" || text == "\\t") return '\t';
+    throw UsageError{"--separator wants ',', ';' or tab, not '" + text + "'"};
+}
+
+std::array<std::string, 3> parse_columns(const std::string& text) {
+    std::vector<std::string> names(1);
+    for (const char c : text) {
+        if (c == ',') {
+            names.emplace_back();
+        } else {
+            names.back() += c;
+        }
+    }
+    if (names.size() != 3 || std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.empty(); })) {
+        throw UsageError{"--columns wants the three headers NAME,LAT,LON, not '" + text + "'"};
+    }
+    return {names[0], names[1], names[2]};
 }
 
 }  // namespace
@@ -95,6 +119,10 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
             flag(options.quiet);
         } else if (name == "--strict") {
             flag(options.strict);
+        } else if (name == "--separator") {
+            options.list_shape.separator = parse_separator(take_value());
+        } else if (name == "--columns") {
+            options.list_shape.columns = parse_columns(take_value());
         } else if (name == "-h" || name == "--help") {
             flag(options.help);
         } else if (name == "--version") {

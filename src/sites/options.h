@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sites/list/site_list.h"
+
 namespace ozone {
 
 struct SitesOptions {
@@ -16,7 +18,8 @@ struct SitesOptions {
     std::optional<std::string> csv;     // the CSV file
     unsigned jobs = 0;                  // threads; 0 until set
     bool quiet = false;
-    bool strict = false;  // a site outside the grid is an error, not a warning
+    bool strict = false;   // a site outside the grid is an error, not a warning
+    ListShape list_shape;  // --separator and --columns
     bool help = false;
     bool version = false;
 };

@@ -60,7 +60,8 @@ public:
 private:
     // The sites, and the list's other columns, with a warning for the sites outside the grid.
     void read_list() {
-        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict}, &other_columns_);
+        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict}, &other_columns_,
+                                     options_.list_shape);
         for (const std::string& warning : outside_grid_warnings(sites_)) report(warning);
     }
 

@@ -61,6 +61,9 @@ TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
         {"sites.csv", "--csv", "x.csv", "--quiet=yes"},
         {"sites.csv", "--text", ""},
         {"sites.csv", "--csv", "x", "--netcdf", "x"},
+        {"sites.csv", "--csv", "x.csv", "--separator", "|"},
+        {"sites.csv", "--csv", "x.csv", "--columns", "name,lat"},
+        {"sites.csv", "--csv", "x.csv", "--columns", "name,,lon"},
     };
     for (const auto& arguments : cases) {
         TempDir dir;
@@ -69,6 +72,20 @@ TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
         EXPECT_NE(result.err.find("Usage: ozone_sites"), std::string::npos) << result.err;
         EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written";
     }
+}
+
+// The list's shape given on the command line reaches the reader, which its unit
+// tests check in detail.
+TEST(SitesUsage, SeparatorAndColumns) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("list.csv", "Ort;N;E\nDe Bilt;52,10;5,18\n");
+    const auto named = run_sites(dir.path(), {"list.csv", "--columns", "Ort,N,E", "--csv", "out.csv", "-q"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(dir.read("out.csv").find("\nDe Bilt,1950-01-01,"), std::string::npos);
+    const auto forced = run_sites(dir.path(), {"list.csv", "--separator=tab", "--columns", "Ort,N,E", "--csv", "other.csv", "-q"});
+    EXPECT_EQ(forced.status, 4) << forced.err;
+    EXPECT_NE(forced.err.find("seems to use ';' as its separator"), std::string::npos) << forced.err;
 }
 
 TEST(SitesUsage, HelpAndVersion) {

@@ -14,7 +14,7 @@ constexpr std::string_view reading_site_list = "reading the site list";
 
 class CsvParser {
 public:
-    explicit CsvParser(const ListText& list) : list_(list), text_(list.text()) {
+    CsvParser(const ListText& list, char separator) : list_(list), text_(list.text()), separator_(separator) {
         if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
     }
 
@@ -34,7 +34,7 @@ private:
         for (;;) {
             row.push_back(next_field());
             if (at_ >= text_.size()) return row;
-            if (text_[at_] == ',') {
+            if (text_[at_] == separator_) {
                 ++at_;
                 continue;
             }
@@ -52,17 +52,20 @@ private:
 
     [[noreturn]] void fail(std::size_t offset, const char* problem) const { throw list_.failure_at(offset, problem); }
 
+    // Blanks around a field; a tab separates fields when it is the separator.
+    bool is_space(char c) const { return c == ' ' || (c == '\t' && separator_ != '\t'); }
+
     CsvField next_field() {
-        while (at_ < text_.size() && is_blank(text_[at_])) ++at_;
+        while (at_ < text_.size() && is_space(text_[at_])) ++at_;
         if (at_ < text_.size() && text_[at_] == '"') return quoted_field();
         CsvField field;
         field.offset = at_;
-        while (at_ < text_.size() && text_[at_] != ',' && !at_line_end()) {
+        while (at_ < text_.size() && text_[at_] != separator_ && !at_line_end()) {
             if (text_[at_] == '"') fail(at_, "quote inside an unquoted field");
             ++at_;
         }
         std::size_t end = at_;
-        while (end > field.offset && is_blank(text_[end - 1])) --end;
+        while (end > field.offset && is_space(text_[end - 1])) --end;
         field.source = text_.substr(field.offset, end - field.offset);
         field.text = field.source;
         return field;
@@ -89,13 +92,14 @@ private:
         }
         field.source = text_.substr(field.offset + 1, at_ - field.offset - 1);
         ++at_;
-        while (at_ < text_.size() && is_blank(text_[at_])) ++at_;
-        if (at_ < text_.size() && text_[at_] != ',' && !at_line_end()) fail(at_, "text after a closing quote");
+        while (at_ < text_.size() && is_space(text_[at_])) ++at_;
+        if (at_ < text_.size() && text_[at_] != separator_ && !at_line_end()) fail(at_, "text after a closing quote");
         return field;
     }
 
     const ListText& list_;
     std::string_view text_;
+    char separator_;
     std::size_t at_ = 0;
 };
 
@@ -148,6 +152,24 @@ std::size_t CsvField::offset_of(std::size_t index) const {
     return offset + 1 + at;
 }
 
-std::vector<CsvRow> parse_csv(const ListText& list) { return CsvParser(list).rows(); }
+std::vector<CsvRow> parse_csv(const ListText& list, char separator) { return CsvParser(list, separator).rows(); }
+
+char header_separator(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::size_t commas = 0;
+    std::size_t semicolons = 0;
+    std::size_t tabs = 0;
+    bool quoted = false;
+    for (const char c : text.substr(0, text.find('\n'))) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        commas += c == ',';
+        semicolons += c == ';';
+        tabs += c == '\t';
+    }
+    if (semicolons > commas && semicolons >= tabs) return ';';
+    if (tabs > commas && tabs > semicolons) return '\t';
+    return ',';
+}
 
 }  // namespace ozone

@@ -64,12 +64,17 @@ struct CsvField {
 
 using CsvRow = std::vector<CsvField>;
 
-// Splits the list into rows of fields. A quoted field may hold commas, doubled quotes
-// and line breaks; blanks around an unquoted field are dropped. Lines end in LF or
+// The separator a list's header line uses most, outside quotes: ',' (also when it
+// uses none), ';' or a tab, as spreadsheets of different locales export.
+char header_separator(std::string_view text);
+
+// Splits the list into rows of fields at `separator`. A quoted field may hold the
+// separator, doubled quotes and line breaks; blanks around an unquoted field are
+// dropped. Lines end in LF or
 // CR LF; rows whose fields are all empty (blank lines, or ",,," as spreadsheets
 // write) are passed over, and a UTF-8 byte order mark at the start is ignored.
 // Throws RunFailure (status 4) for a quote inside an unquoted field, text after a
 // closing quote, or a quoted field that never closes.
-std::vector<CsvRow> parse_csv(const ListText& list);
+std::vector<CsvRow> parse_csv(const ListText& list, char separator = ',');
 
 }  // namespace ozone

@@ -37,9 +37,10 @@ std::string list_name(const std::string& path) { return path == "-" ? "standard 
 
 }  // namespace
 
-std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules, std::vector<ListColumn>* other_columns) {
+std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules, std::vector<ListColumn>* other_columns,
+                                            const ListShape& shape) {
     const std::string name = list_name(path);
-    return read_site_list(read_list_text(path, name), name, rules, other_columns);
+    return read_site_list(read_list_text(path, name), name, rules, other_columns, shape);
 }
 
 }  // namespace ozone

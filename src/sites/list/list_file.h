@@ -11,6 +11,7 @@ namespace ozone {
 
 // Reads and checks the list; throws RunFailure as read_site_list does, and status 12
 // (8 for a directory) when it cannot be read.
-std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules, std::vector<ListColumn>* other_columns = nullptr);
+std::vector<ListedSite> read_site_list_file(const std::string& path, ListRules rules, std::vector<ListColumn>* other_columns = nullptr,
+                                            const ListShape& shape = {});
 
 }  // namespace ozone

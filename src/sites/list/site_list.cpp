@@ -3,6 +3,7 @@
 #include "sites/list/site_list.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <optional>
@@ -63,34 +64,82 @@ std::string other_separator_problem(const CsvRow& header) {
     const std::string& text = header.front().text;
     for (const auto& [separator, shown] : {std::pair{';', "';'"}, std::pair{'\t', "a tab"}}) {
         if (text.find(separator) == std::string::npos) continue;
-        return std::string("the list seems to use ") + shown +
-               " as its separator; lists are comma-separated (RFC 4180), so the header reads as the one column '" + text + "'";
+        return std::string("the list seems to use ") + shown + " as its separator, so the header reads as the one column '" + text +
+               "' (--separator sets it)";
     }
     return {};
 }
 
-Columns find_columns(const CsvRow& header, const ListText& list) {
-    struct Wanted {
-        const char* label;
-        std::initializer_list<const char*> names;
-        const char* spellings;
-        std::optional<std::size_t> found;
-    } wanted[] = {
-        {"name", {"name"}, "name", {}}, {"lat", {"lat", "latitude"}, "lat or latitude", {}}, {"lon", {"lon", "longitude"}, "lon or longitude", {}}};
+// A header as it is matched: letter case, blanks and units ("Lat (°N)", "Höhe [m]")
+// ignored.
+std::string header_key(std::string_view header) {
+    header = trimmed(header);
+    for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {
+        if (header.empty() || header.back() != close) continue;
+        if (const std::size_t start = header.rfind(open); start != std::string_view::npos && start > 0) header = header.substr(0, start);
+    }
+    std::string key;
     for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::string label = lower_case(header[i].text);
-        for (Wanted& column : wanted) {
-            if (std::find(column.names.begin(), column.names.end(), label) == column.names.end()) continue;
-            if (column.found) throw list.failure_at(header[i].offset, "a second '" + std::string(column.label) + "' column");
-            column.found = i;
+        if (is_blank(header[i])) continue;
+        // The capital umlauts of German headers, in UTF-8: Ä Ö Ü to ä ö ü.
+        if (header[i] == '\xC3' && i + 1 < header.size() && (header[i + 1] == '\x84' || header[i + 1] == '\x96' || header[i + 1] == '\x9C')) {
+            key += '\xC3';
+            key += static_cast<char>(header[++i] + 0x20);
+            continue;
+        }
+        key += lower(header[i]);
+    }
+    return key;
+}
+
+// The header names each column may have, the most likely first: a header that
+// matches an earlier name wins over one that matches a later name.
+struct ColumnNames {
+    const char* label;
+    std::vector<std::string> names;
+};
+
+std::vector<ColumnNames> column_names(const std::optional<std::array<std::string, 3>>& given) {
+    if (given) return {{"name", {header_key((*given)[0])}}, {"lat", {header_key((*given)[1])}}, {"lon", {header_key((*given)[2])}}};
+    return {{"name", {"name", "stationname", "station", "site"}},
+            {"lat", {"lat", "latitude", "lat_deg", "breite"}},
+            {"lon", {"lon", "longitude", "long", "lng", "lon_deg", "l\xC3\xA4nge", "laenge"}}};
+}
+
+Columns find_columns(const CsvRow& header, const ListText& list, const ListShape& shape) {
+    const std::vector<ColumnNames> wanted = column_names(shape.columns);
+    std::array<std::optional<std::size_t>, 3> found;
+    std::array<std::size_t, 3> rank{};
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const std::string key = header_key(header[i].text);
+        for (std::size_t c = 0; c < wanted.size(); ++c) {
+            const auto match = std::find(wanted[c].names.begin(), wanted[c].names.end(), key);
+            if (match == wanted[c].names.end()) continue;
+            const auto match_rank = static_cast<std::size_t>(match - wanted[c].names.begin());
+            // Two columns of a coordinate would leave the site to chance; of names,
+            // the likelier header wins and the other is one of the list's columns.
+            const bool coordinate = c > 0;
+            if (found[c] && (coordinate || rank[c] == match_rank)) {
+                throw list.failure_at(header[i].offset, "a second '" + std::string(wanted[c].label) + "' column");
+            }
+            if (!found[c] || match_rank < rank[c]) {
+                found[c] = i;
+                rank[c] = match_rank;
+            }
         }
     }
-    for (const Wanted& column : wanted) {
-        if (column.found) continue;
-        if (const std::string problem = other_separator_problem(header); !problem.empty()) throw list.failure_at(header.front().offset, problem);
-        throw list.failure_at(header.front().offset, "the header names no '" + std::string(column.label) + "' column (" + column.spellings + ")");
+    std::string missing;
+    for (std::size_t c = 0; c < wanted.size(); ++c) {
+        if (found[c]) continue;
+        std::string spellings;
+        for (const std::string& name : wanted[c].names) spellings += (spellings.empty() ? "" : ", ") + name;
+        missing += std::string(missing.empty() ? "the header names no '" : " and no '") + wanted[c].label + "' column (" + spellings + ")";
     }
-    return {*wanted[0].found, *wanted[1].found, *wanted[2].found};
+    if (missing.empty()) return {*found[0], *found[1], *found[2]};
+    if (const std::string problem = other_separator_problem(header); !problem.empty()) throw list.failure_at(header.front().offset, problem);
+    std::string headers;
+    for (const CsvField& field : header) headers += (headers.empty() ? "'" : ", '") + field.text + "'";
+    throw list.failure_at(header.front().offset, missing + "; its columns are " + headers + " (--columns NAME,LAT,LON names others)");
 }
 
 bool is_whole_number(std::string_view text) {
@@ -118,7 +167,16 @@ RunFailure surplus_fields(const CsvRow& row, std::size_t header_size, const Colu
 
 // The coordinate as the dialog reads one value, blanks around it aside: a fixed-point
 // field with no implied decimals.
-float read_coordinate(const CsvField& field, const char* what, const ListText& list) {
+// A decimal comma (60,14) read as a point, where the comma cannot be the separator: a
+// list that separates by ';' or a tab, or a quoted field. One comma and no point;
+// the number keeps its length, so every column stays where it is.
+std::string with_decimal_point(std::string_view number, bool decimal_comma) {
+    std::string text(number);
+    if (decimal_comma && std::count(text.begin(), text.end(), ',') == 1 && text.find('.') == std::string::npos) text[text.find(',')] = '.';
+    return text;
+}
+
+float read_coordinate(const CsvField& field, const char* what, const ListText& list, bool decimal_comma) {
     const std::size_t first = field.text.find_first_not_of(" \t");
     if (first == std::string::npos) throw list.failure_at(field.offset, std::string("no ") + what);
     const std::size_t last = field.text.find_last_not_of(" \t");
@@ -126,12 +184,14 @@ float read_coordinate(const CsvField& field, const char* what, const ListText& l
     if (const std::size_t line_break = number.find_first_of("\r\n"); line_break != std::string_view::npos) {
         throw list.failure_at(field.offset_of(first + line_break), std::string("a line break inside the ") + what);
     }
+    const std::string with_point = with_decimal_point(number, decimal_comma);
+    const std::string_view number_read = with_point;
     FieldProblem problem;
     float value = 0.0f;
     if (const std::size_t inner_blank = number.find_first_of(" \t"); inner_blank != std::string_view::npos) {
         problem = {FieldError::invalid_character, static_cast<int>(inner_blank)};
     } else {
-        const FixedFieldValue read = parse_fixed_field(number, 0);
+        const FixedFieldValue read = parse_fixed_field(number_read, 0);
         problem = read.problem;
         value = read.value;
     }
@@ -150,8 +210,9 @@ const CsvField& field_of(const CsvRow& row, std::size_t index, const char* what,
 // The coordinate as typed, in double precision: 60.14 stays 60.14, where the single
 // the series is computed from is 60.139999. A form only the dialog reads (a
 // Fortran exponent, say) gives the single.
-double typed_value(const CsvField& field, float read) {
-    std::string_view text = trimmed(field.text);
+double typed_value(const CsvField& field, float read, bool decimal_comma) {
+    const std::string number = with_decimal_point(trimmed(field.text), decimal_comma);
+    std::string_view text = number;
     if (text.starts_with('+')) text.remove_prefix(1);
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -198,12 +259,14 @@ RunFailure same_file_name(const ListedSite& first, const ListedSite& again) {
                                std::to_string(first.place.line) + " (the file system does not tell them apart)");
 }
 
-std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules, std::vector<ListColumn>* other_columns) {
+std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules, std::vector<ListColumn>* other_columns,
+                                       const ListShape& shape) {
     const ListText list(text, file_name);
-    const std::vector<CsvRow> rows = parse_csv(list);
+    const char separator = shape.separator ? *shape.separator : header_separator(text);
+    const std::vector<CsvRow> rows = parse_csv(list, separator);
     if (rows.empty()) throw list.failure_at(0, "an empty list: no header and no site");
     const CsvRow& header = rows.front();
-    const Columns columns = find_columns(header, list);
+    const Columns columns = find_columns(header, list, shape);
     if (rows.size() == 1) throw list.failure_at(header.front().offset, "an empty list: the header names no site");
     std::vector<std::size_t> others;
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -227,15 +290,15 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         if (const auto [earlier, added] = line_of_name.emplace(name.text, line); !added) {
             throw list.failure_at(name.offset, "the name '" + name.text + "' again (first on line " + std::to_string(earlier->second) + ")");
         }
-        const float site_lat = read_coordinate(lat, "latitude", list);
-        const float site_lon = read_coordinate(lon, "longitude", list);
+        const float site_lat = read_coordinate(lat, "latitude", list, separator != ',' || lat.quoted);
+        const float site_lon = read_coordinate(lon, "longitude", list, separator != ',' || lon.quoted);
         const std::optional<SiteEstimator> estimator = locate_site(site_lat, site_lon);
         if (!estimator) throw list.failure_at(lat.offset, std::string("a site with ") + no_grid_point_problem);
         ListedSite site{name.text,
                         site_lat,
                         site_lon,
-                        typed_value(lat, site_lat),
-                        typed_value(lon, site_lon),
+                        typed_value(lat, site_lat, separator != ',' || lat.quoted),
+                        typed_value(lon, site_lon, separator != ',' || lon.quoted),
                         *estimator,
                         !inside_grid(site_lat, site_lon),
                         list.keep(name.offset)};

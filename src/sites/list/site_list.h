@@ -2,6 +2,8 @@
 // The list of sites: a CSV file with the columns name, lat and lon.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,12 @@ struct ListRules {
     bool strict = false;     // --strict: a site outside the grid is an error
 };
 
+// How the list is laid out, when its header does not say it.
+struct ListShape {
+    std::optional<char> separator;                      // --separator; else the header's
+    std::optional<std::array<std::string, 3>> columns;  // --columns: the name, lat and lon headers
+};
+
 // A column of the list besides name, lat and lon (an id, a country, an altitude):
 // its header as spelled and each site's value, in list order.
 struct ListColumn {
@@ -49,7 +57,7 @@ RunFailure same_file_name(const ListedSite& first, const ListedSite& again);
 // precision.
 // The list's other columns go to `other_columns` when given.
 std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules = {},
-                                       std::vector<ListColumn>* other_columns = nullptr);
+                                       std::vector<ListColumn>* other_columns = nullptr, const ListShape& shape = {});
 
 // Empty when `name` can stand for a site, and with `rules.file_names` as a file name
 // NAME.txt in any folder, else what is wrong with it.

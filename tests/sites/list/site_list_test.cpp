@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "io/console_input.h"
 #include "support/temp_dir.h"
@@ -125,11 +127,12 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"name,lat,lon\nDe Bilt,52,10,5,18\n", 4, "line 2, column 15",
          "line 2 has 5 fields, the header 3; decimal commas? Quote such a number (\"52,10\") or write it with a point (52.10)"},
         {"name,lat,lon\nx,52,5,extra\n", 4, "line 2, column 8", "line 2 has 4 fields, the header 3 in"},
-        // Other separators, and the spellings a missing column may take.
-        {"name;lat;lon\nx;52;5\n", 4, "line 1, column 1",
-         "seems to use ';' as its separator; lists are comma-separated (RFC 4180), so the header reads as the one column 'name;lat;lon'"},
-        {"name\tlat\tlon\nx\t52\t5\n", 4, "line 1, column 1", "seems to use a tab as its separator"},
-        {"name,latt,lon\nx,52,5\n", 4, "line 1, column 1", "no 'lat' column (lat or latitude)"},
+        // The spellings a missing column may take, every missing one in one message.
+        {"name,latt,lon\nx,52,5\n", 4, "line 1, column 1",
+         "the header names no 'lat' column (lat, latitude, lat_deg, breite); its columns are 'name', 'latt', 'lon'"},
+        {"Stations-ID;Nom;Y;X\n1;x;52;5\n", 4, "line 1, column 1",
+         "no 'name' column (name, stationname, station, site) and no 'lat' column (lat, latitude, lat_deg, breite) and no 'lon' column"},
+        {"name,lat (deg),latitude,lon\nx,52,52,5\n", 4, "line 1, column 16", "a second 'lat' column"},
         // Places inside and after fields that span lines.
         {"name,lat,lon\nx,\"52\n.1\",5\n", 4, "line 2, column 6", "a line break inside the latitude"},
         {"name,note,lat,lon\nx,\"two\nlines\",52.x,5\n", 4, "line 3, column 11", "invalid character 'x'"},
@@ -152,6 +155,50 @@ TEST(SiteList, FaultsNameLineAndColumn) {
 }
 
 // Rows spreadsheets add, blanks inside quotes, and names that need not be file names.
+// Lists as spreadsheets export them in different locales give the sites of the plain
+// list, through the same decimal conversion.
+TEST(SiteList, ListsAsSpreadsheetsExportThem) {
+    const std::string plain = "name,lat,lon\nDe Bilt,52.10,5.18\nSodankyl\xC3\xA4,67.37,26.63\n";
+    struct Case {
+        const char* shape;
+        std::string text;
+        ListShape given;
+    };
+    const Case cases[] = {
+        {"a German export: BOM, CR LF, ';', decimal commas, units, a trailing ';'",
+         "\xEF\xBB\xBFStations-ID;Name;Breite;L\xC3\xA4nge;H\xC3\xB6he (m);Land;\r\n06260;De "
+         "Bilt;52,10;5,18;2;NL;\r\n02836;Sodankyl\xC3\xA4;67,37;26,63;179;FI;\r\n",
+         {}},
+        {"a French export", "Site;Latitude;Longitude\nDe Bilt;52,10;5,18\nSodankyl\xC3\xA4;67,37;26,63\n", {}},
+        {"a comma list with quoted decimal commas", "name,lat,lon\nDe Bilt,\"52,10\",\"5,18\"\nSodankyl\xC3\xA4,\"67,37\",\"26,63\"\n", {}},
+        {"a tab list", "station\tlat\tlon\nDe Bilt\t52.10\t5.18\nSodankyl\xC3\xA4\t67.37\t26.63\n", {}},
+        {"headers with units, letter case and blanks",
+         "Station Name,Lat (\xC2\xB0N),LON [deg]\nDe Bilt,52.10,5.18\nSodankyl\xC3\xA4,67.37,26.63\n",
+         {}},
+        {"headers named by --columns", "Ort,N,E\nDe Bilt,52.10,5.18\nSodankyl\xC3\xA4,67.37,26.63\n", {std::nullopt, {{"Ort", "N", "E"}}}},
+        {"a separator the header leaves in doubt, given by --separator",
+         "name;lat, deg;lon, deg\nDe Bilt;52,10;5,18\nSodankyl\xC3\xA4;67,37;26,63\n",
+         {';', {{"name", "lat, deg", "lon, deg"}}}},
+    };
+    const std::vector<ListedSite> expected = read_site_list(plain, "plain.csv");
+    for (const Case& c : cases) {
+        std::vector<ListedSite> sites;
+        try {
+            sites = read_site_list(c.text, "export.csv", {}, nullptr, c.given);
+        } catch (const RunFailure& failure) {
+            ADD_FAILURE() << c.shape << ": " << failure.diagnostic;
+            continue;
+        }
+        ASSERT_EQ(sites.size(), expected.size()) << c.shape;
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            EXPECT_EQ(sites[i].name, expected[i].name) << c.shape;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(sites[i].lat), std::bit_cast<std::uint32_t>(expected[i].lat)) << c.shape;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(sites[i].lon), std::bit_cast<std::uint32_t>(expected[i].lon)) << c.shape;
+            EXPECT_EQ(sites[i].typed_lat, expected[i].typed_lat) << c.shape;
+        }
+    }
+}
+
 TEST(SiteList, WhatScientistsListsHold) {
     const auto sites = read_site_list("name,lat,lon,id\nx,\" 52.1 \",5,1\n,,,\n\"\",,,\nJungfraujoch/Sphinx,46.55,7.98,2\n,,,\n", "sites.csv",
                                       {.file_names = false});
