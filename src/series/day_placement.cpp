@@ -10,4 +10,8 @@ std::string skipped_day_warning(std::string_view file_name, const GridDate& date
     return warning_line(std::string(file_name) + ": grid day dated " + iso_date(date.year, date.month, date.day) + " " + std::string(reason));
 }
 
+std::string no_grid_day_warning(std::string_view file_name) {
+    return warning_line(std::string(file_name) + " holds no grid day; the series holds no data from it");
+}
+
 }  // namespace ozone

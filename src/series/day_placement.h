@@ -43,6 +43,9 @@ inline constexpr std::string_view outside_dated_outputs = "lies outside 1950-01-
 // The warning line for a day of `file_name` dated `date`.
 std::string skipped_day_warning(std::string_view file_name, const GridDate& date, std::string_view reason);
 
+// The warning for a grid file that holds no grid day: it contributes nothing.
+std::string no_grid_day_warning(std::string_view file_name);
+
 // Places a grid day of a file in `role`, or gives nothing after warn(line) for a day
 // without a valid month or, in the day tables, without a slot. An appended day beyond
 // the dated span is placed: it stays in the text series, and the dated outputs leave

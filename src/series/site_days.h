@@ -26,10 +26,14 @@ void for_each_site_day(InputFile& file, FileRole role, const SiteEstimator& site
     GridDayReader reader(file, site.points_used());
     const int nearest = grid_position(site.nearest().row, site.nearest().col);
     const auto warn = [&](const std::string& line) { console.report(line); };
+    bool any_day = false;
     while (reader.read(buffer)) {
+        any_day = true;
         const std::optional<PlacedDate> date = place_day(buffer.date, role, file.name(), warn);
         if (date) take(SiteDay{*date, site.estimate(buffer.o3), buffer.raw[static_cast<std::size_t>(nearest)]});
     }
+    // A file created empty by this run was already warned about.
+    if (!any_day && !file.created()) console.report(no_grid_day_warning(file.name()));
 }
 
 }  // namespace ozone

@@ -158,7 +158,7 @@ TEST(Program, Arguments) {
 // typed site follows the prompt on its line.
 TEST(Program, OnATerminal) {
     TempDir dir;
-    // Grid files present, though empty: no warning shares the screen.
+    // Grid files present, though empty: each one's warning starts a line of its own.
     dir.fill({{"kavrin4_new.txt", ""}, {"niwa_new.txt", ""}, {"omi_new.txt", ""}});
     const auto result = testing::run_program_on_terminal(dir.path(), "52.1 5.18\n");
     EXPECT_EQ(result.status, 0);
@@ -167,8 +167,11 @@ TEST(Program, OnATerminal) {
               " Output in file timeseries.txt\r\n"
               " Daily O3 for the period Jan,1, 1950 - March, 20, 2009\r\n"
               "READ latitude and longitude for the site, e.g. 52.10,   5.18"
-              "\r\n Wait - program is running, expected time of calculation 2-3 minute on standard PC"
-              "\r\n END OF CALCULATIONS\r\n");
+              "\r\n Wait - program is running, expected time of calculation 2-3 minute on standard PC\r\n"
+              "ozone_series: warning: kavrin4_new.txt holds no grid day; the series holds no data from it\n"
+              "ozone_series: warning: niwa_new.txt holds no grid day; the series holds no data from it\n"
+              "ozone_series: warning: omi_new.txt holds no grid day; the series holds no data from it\n"
+              " END OF CALCULATIONS\r\n");
 }
 
 }  // namespace

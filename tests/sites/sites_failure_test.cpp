@@ -88,6 +88,18 @@ TEST(SitesUsage, SeparatorAndColumns) {
     EXPECT_NE(forced.err.find("seems to use ';' as its separator"), std::string::npos) << forced.err;
 }
 
+// A grid file that holds no grid day is said to contribute nothing, as a missing one.
+TEST(SitesFailures, AnEmptyGridFileIsWarnedAbout) {
+    TempDir dir;
+    fill(dir);
+    dir.write("niwa_new.txt", "");
+    const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "new.csv", "-q"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("ozone_sites: warning: niwa_new.txt holds no grid day; the series holds no data from it\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("kavrin4_new.txt holds no grid day"), std::string::npos) << result.err;
+}
+
 TEST(SitesUsage, HelpAndVersion) {
     TempDir dir;
     const auto help = run_sites(dir.path(), {"--help"});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
@@ -292,6 +293,9 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         }
         const float site_lat = read_coordinate(lat, "latitude", list, separator != ',' || lat.quoted);
         const float site_lon = read_coordinate(lon, "longitude", list, separator != ',' || lon.quoted);
+        // No place on Earth: refused, rather than given the grid's edge.
+        if (std::fabs(site_lat) > 90.0f) throw list.failure_at(lat.offset, "a latitude beyond 90 degrees north or south, no place on Earth");
+        if (std::fabs(site_lon) > 360.0f) throw list.failure_at(lon.offset, "a longitude beyond 360 degrees east or west, no place on Earth");
         const std::optional<SiteEstimator> estimator = locate_site(site_lat, site_lon);
         if (!estimator) throw list.failure_at(lat.offset, std::string("a site with ") + no_grid_point_problem);
         ListedSite site{name.text,
@@ -309,6 +313,14 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
                 (*other_columns)[k].values.push_back(others[k] < row.size() ? row[others[k]].text : std::string());
             }
         }
+    }
+    // A list whose every site lies outside can only give edge values: most often its
+    // latitudes and longitudes are swapped.
+    if (std::all_of(sites.begin(), sites.end(), [](const ListedSite& site) { return site.outside_grid; })) {
+        const bool swapped = std::all_of(sites.begin(), sites.end(), [](const ListedSite& site) { return inside_grid(site.lon, site.lat); });
+        throw sites.front().place.failure(std::string("not one site of the list lies inside the grid (") + grid_domain_text +
+                                          "), so every series would hold the values of its edge" +
+                                          (swapped ? "; latitude and longitude swapped?" : ""));
     }
     return sites;
 }

@@ -16,6 +16,7 @@
 #include "io/resolved_path.h"
 #include "io/standard_streams.h"
 #include "io/system.h"
+#include "series/day_placement.h"
 #include "sites/read/grid_file_reader.h"
 
 namespace ozone {
@@ -109,9 +110,11 @@ GridDays GridInputs::read(const SitePoints& points, ProgressLine& progress) {
         if (file.present()) check_unchanged(file.fd.get(), file.snapshot, file.path);
     }
     // In the order of the files, whichever thread finished first.
-    for (const Outcome& outcome : outcomes) {
-        for (const std::string& warning : outcome.warnings) report(warning);
-        if (outcome.failure) std::rethrow_exception(outcome.failure);
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        for (const std::string& warning : outcomes[i].warnings) report(warning);
+        if (outcomes[i].failure) std::rethrow_exception(outcomes[i].failure);
+        const bool no_day = std::all_of(targets[i]->begin(), targets[i]->end(), [](const PointDays& part) { return part.size() == 0; });
+        if (files_[i].present() && no_day) report(no_grid_day_warning(files_[i].path));
     }
     return days;
 }

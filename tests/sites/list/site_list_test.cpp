@@ -50,8 +50,9 @@ TEST(SiteList, ColumnsInAnyOrderAndCase) {
 
 TEST(SiteList, CoordinatesAreTheDialogsValues) {
     for (const char* text : {"52.10", "5.18", "-9.994", "5.21E1", "0.055", "+7", "52.", ".5", "-0"}) {
-        const auto sites = read_site_list(std::string("name,lat,lon\nx,") + text + "," + text + "\n", "sites.csv");
-        ASSERT_EQ(sites.size(), 1u) << text;
+        // With a site inside the grid, so that the list is no list of edges alone.
+        const auto sites = read_site_list(std::string("name,lat,lon\nx,") + text + "," + text + "\ninside,52,5\n", "sites.csv");
+        ASSERT_EQ(sites.size(), 2u) << text;
         const float dialog = typed_in_dialog(text);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(sites[0].lat), std::bit_cast<std::uint32_t>(dialog)) << text;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(sites[0].lon), std::bit_cast<std::uint32_t>(dialog)) << text;
@@ -114,7 +115,15 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"name,lat,lon\nx,52\n", 4, "line 2, column 5", "no longitude value"},
         {"name,lat,lon\nx,1E40,5\n", 8, "line 2, column 3", "value too large"},
         {"name,lat,lon\nx,NaN,5\n", 4, "line 2, column 3", "no grid point"},
-        {"name,lat,lon\nx,1100,5\n", 4, "line 2, column 3", "no grid point"},
+        {"name,lat,lon\nx,1100,5\n", 4, "line 2, column 3", "a latitude beyond 90 degrees north or south, no place on Earth"},
+        {"name,lat,lon\nx,52,5\ny,-90.5,5\n", 4, "line 3, column 3", "a latitude beyond 90 degrees"},
+        {"name,lat,lon\nx,52,5\ny,52,-360.01\n", 4, "line 3, column 6", "a longitude beyond 360 degrees east or west"},
+        // A list of edges alone is refused, with the likely cause when there is one.
+        {"name,lat,lon\nx,5.18,52.10\ny,10,50\n", 4, "line 2, column 1",
+         "not one site of the list lies inside the grid (31N-80N, 25W-35E), so every series would hold the values of its edge; latitude and "
+         "longitude swapped?"},
+        {"name,lat,lon\nx,20,100\n", 4, "line 2, column 1",
+         "lies inside the grid (31N-80N, 25W-35E), so every series would hold the values of its edge in"},
         {"name,lat,lon\nx,52,5\ny,53,6\nx,54,7\n", 4, "line 4, column 1", "'x' again (first on line 2)"},
         {"name,lat,lon\n,52,5\n", 4, "line 2, column 1", "an empty name"},
         {"name,lat,lon\nup/down,52,5\n", 4, "line 2, column 1", "'/'"},
