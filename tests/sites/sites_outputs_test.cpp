@@ -233,6 +233,9 @@ TEST(SitesOutputs, OutOfMemoryIsSaidSo) {
 // Under a small open-files limit the run fails with its status, and the clean-up,
 // which needs no descriptor, leaves neither the folder it made nor a temporary file.
 TEST(SitesOutputs, FewOpenFilesLeaveNothingBehind) {
+#ifdef OZONE_SANITIZED
+    GTEST_SKIP() << "a sanitizer's own checks need descriptors that such a limit withholds";
+#endif
     TempDir dir;
     fill(dir);
     std::string sites = "name,lat,lon\n";
