@@ -280,6 +280,14 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
 
     std::vector<ListedSite> sites;
     std::unordered_map<std::string, long> line_of_name;
+    // With --strict, every site outside the grid, told together once the list is read.
+    struct Refused {
+        std::size_t offset;
+        long line;
+        std::string name;
+        std::string coordinates;
+    };
+    std::vector<Refused> refused_outside;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const CsvRow& row = rows[r];
         if (row.size() > header.size()) throw surplus_fields(row, header.size(), columns, list);
@@ -306,13 +314,25 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
                         *estimator,
                         !inside_grid(site_lat, site_lon),
                         list.keep(name.offset)};
-        if (site.outside_grid && rules.strict) throw list.failure_at(lat.offset, outside_grid_problem(site) + " (--strict)");
+        if (site.outside_grid && rules.strict) refused_outside.push_back({lat.offset, line, site.name, coordinates_text(site_lat, site_lon)});
         sites.push_back(std::move(site));
         if (other_columns) {
             for (std::size_t k = 0; k < others.size(); ++k) {
                 (*other_columns)[k].values.push_back(others[k] < row.size() ? row[others[k]].text : std::string());
             }
         }
+    }
+    if (!refused_outside.empty()) {
+        constexpr std::size_t listed = 10;
+        std::string which;
+        for (std::size_t i = 0; i < std::min(listed, refused_outside.size()); ++i) {
+            const Refused& site = refused_outside[i];
+            which += (i == 0 ? "" : ", ") + std::string("line ") + std::to_string(site.line) + " '" + site.name + "' " + site.coordinates;
+        }
+        if (refused_outside.size() > listed) which += " and " + std::to_string(refused_outside.size() - listed) + " more";
+        const std::string count = refused_outside.size() == 1 ? "a site lies" : std::to_string(refused_outside.size()) + " sites lie";
+        throw list.failure_at(refused_outside.front().offset,
+                              count + " outside the grid (" + grid_domain_text + "), which --strict refuses (" + which + "); nothing written");
     }
     // A list whose every site lies outside can only give edge values: most often its
     // latitudes and longitudes are swapped.

@@ -91,6 +91,18 @@ RunFailure undo_failed(RunFailure failure, const std::vector<std::string>& kept_
     return failure;
 }
 
+// The failure for `output` when a folder it needs is missing: names the outermost
+// missing one of `folder` and its parents, which the run does not create.
+RunFailure missing_folder(const std::string& output, fs::path folder) {
+    fs::path missing = folder;
+    for (fs::path parent = folder.parent_path(); !parent.empty() && parent != folder; folder = parent, parent = parent.parent_path()) {
+        struct stat info;
+        if (sys::stat(parent.c_str(), &info) == 0) break;
+        missing = parent;
+    }
+    return write_failure(output, "the folder " + missing.string() + " does not exist; nothing written");
+}
+
 // Where the commit keeps the earlier file of a folder's `i`th name.
 std::string backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~" + std::to_string(i); }
 
@@ -134,7 +146,11 @@ const PendingFile& PendingOutputs::add_file(const std::string& path) {
     }
     std::string temporary = temporary_pattern(final_path);
     FileDescriptor fd(sys::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.is_open()) throw file_failure(path, "create a temporary file beside", errno);
+    if (!fd.is_open()) {
+        const int error = errno;
+        if (error == ENOENT) throw missing_folder(path, fs::path(final_path).parent_path());
+        throw file_failure(path, "create a temporary file beside", error);
+    }
     // A file that replaces an earlier output keeps its permission bits and, where the
     // run may, its owner.
     sys::fchmod(fd.get(), earlier ? (earlier->st_mode & 07777) : new_file_mode_);
@@ -154,6 +170,7 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
     if (sys::mkdir(folder.c_str(), 0777) == 0) {
         created = true;
     } else if (errno != EEXIST) {
+        if (errno == ENOENT) throw missing_folder(folder, fs::path(folder).parent_path());
         throw file_failure(folder, "create the folder", errno);
     } else if (const std::optional<struct stat> info = status_at(folder); !info || !S_ISDIR(info->st_mode)) {
         throw file_failure(folder, "write into", ENOTDIR);
