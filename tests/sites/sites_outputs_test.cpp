@@ -327,7 +327,7 @@ public:
         fs::remove(dir / "omi_new.txt");
         if (::mkfifo((dir / "omi_new.txt").c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
         run_.emplace(testing::Launch::sites(dir.path(), arguments));
-        // Opening the FIFO waits for the run to open it: its outputs are reserved by then.
+        // Opening the FIFO waits for the run to open it, with the other grid files.
         fifo_ = ::open((dir / "omi_new.txt").c_str(), O_WRONLY);
     }
     ~HeldRun() {
@@ -350,12 +350,27 @@ private:
     std::optional<testing::StartedProgram> run_;
 };
 
+// Whether another process comes to hold `path` locked within five seconds.
+bool held_locked(const fs::path& path) {
+    for (int tries = 0; tries < 500; ++tries) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        if (held) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // Two runs writing the same outputs: one whole result, never a mix.
 TEST(SitesOutputs, TwoRunsAtOnce) {
     TempDir dir;
     fill(dir);
     dir.write("other.csv", "name,lat,lon\nC,60,20\nA,40,-10\n");
     HeldRun first(dir, {"sites.csv", "--text", "out", "--csv", "out.csv", "-q"});
+    // The first run has opened the grid files; the second starts once it holds its
+    // outputs too.
+    ASSERT_TRUE(held_locked(dir / "out.csv")) << "the first run never locked out.csv";
     const auto second = run_sites(dir.path(), {"other.csv", "--text", "out", "--csv", "out.csv", "-q"});
     EXPECT_EQ(second.status, 12) << second.err;
     EXPECT_NE(second.err.find("another program holds a lock on it"), std::string::npos) << second.err;
