@@ -106,6 +106,9 @@ RunFailure missing_folder(const std::string& output, fs::path folder) {
 // Where the commit keeps the earlier file of a folder's `i`th name.
 std::string backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~" + std::to_string(i); }
 
+// Where the commit keeps the earlier file of a file output: beside its temporary file.
+std::string backup_of(const std::string& temporary_path) { return temporary_path + std::string(backup_suffix); }
+
 RunFailure stopped() { return run_failure(exit_status::file_failure, "stopped; no output written"); }
 
 }  // namespace
@@ -222,7 +225,7 @@ void PendingOutputs::commit() {
     for (const File& file : files_) {
         if (file.target.streamed) continue;
         folders.push_back(fs::path(file.final_path).has_parent_path() ? fs::path(file.final_path).parent_path().string() : ".");
-        moves.push_back({file.temporary_path, file.final_path, file.temporary_path + std::string(backup_suffix), false, false});
+        moves.push_back({file.temporary_path, file.final_path, backup_of(file.temporary_path), false, false});
     }
     // Every file's data is on the disk before any takes its final name, so that a
     // power cut never leaves an empty or torn output under it; the files written here
@@ -303,8 +306,8 @@ bool PendingOutputs::discard() noexcept {
     for (const File& file : files_) {
         if (file.target.streamed) continue;
         sys::unlink(file.temporary_path.c_str());
-        if (commit_tried_ && !kept_backups_.contains(file.temporary_path + std::string(backup_suffix))) {
-            sys::unlink((file.temporary_path + std::string(backup_suffix)).c_str());
+        if (commit_tried_ && !kept_backups_.contains(backup_of(file.temporary_path))) {
+            sys::unlink(backup_of(file.temporary_path).c_str());
         }
     }
     // The temporary folder holds only the sites' files, with no descriptor open.
