@@ -58,11 +58,11 @@ public:
     bool stopped_by_signal() const { return stopped_by_signal_.load(); }
 
 private:
-    // The sites, and the list's other columns, with a warning for the sites outside the grid.
+    // The sites, and the list's other columns, with the warnings the list calls for.
     void read_list() {
         sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict}, &other_columns_,
                                      options_.list_shape);
-        for (const std::string& warning : outside_grid_warnings(sites_)) report(warning);
+        for (const std::string& warning : site_list_warnings(sites_)) report(warning);
     }
 
     // Every file the run reads or writes, for the check that no output replaces an

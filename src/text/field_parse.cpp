@@ -88,8 +88,14 @@ IntegerFieldValue parse_integer_field(std::string_view text) {
     return {negative ? -value : value, {}};
 }
 
-FixedFieldValue parse_fixed_field(std::string_view text, int decimals) {
-    if (holds_no_value(text)) return {0.0f, {}};
+namespace {
+
+// Reads the field; a finite number is also given as written to `decimal`, when asked.
+FixedFieldValue parse_fixed(std::string_view text, int decimals, DecimalNumber* decimal) {
+    if (holds_no_value(text)) {
+        if (decimal) *decimal = {};
+        return {0.0f, {}};
+    }
 
     enum class Stage { prefix, mantissa, exponent_sign, exponent_digits };
     Stage stage = Stage::prefix;
@@ -185,9 +191,27 @@ FixedFieldValue parse_fixed_field(std::string_view text, int decimals) {
     }
     if (!point_seen) point_exponent -= decimals;
     const int scaled_exponent = point_exponent + (exponent_negative ? -exponent : exponent);
-    const float magnitude = decimal_to_single(significand, significant_count, scaled_exponent);
-    if (std::isinf(magnitude)) return {0.0f, problem_at(FieldError::too_large, 0)};
-    return {negative ? -magnitude : magnitude, {}};
+    const DecimalNumber number{negative, significand, significant_count, scaled_exponent};
+    const float value = single_of(number);
+    if (std::isinf(value)) return {0.0f, problem_at(FieldError::too_large, 0)};
+    if (decimal) *decimal = number;
+    return {value, {}};
+}
+
+}  // namespace
+
+FixedFieldValue parse_fixed_field(std::string_view text, int decimals) { return parse_fixed(text, decimals, nullptr); }
+
+std::optional<DecimalNumber> fixed_field_decimal(std::string_view text) {
+    DecimalNumber number;
+    const FixedFieldValue read = parse_fixed(text, 0, &number);
+    if (read.problem.error != FieldError::none || !std::isfinite(read.value)) return std::nullopt;
+    return number;
+}
+
+float single_of(const DecimalNumber& number) {
+    const float magnitude = decimal_to_single(number.significand, number.digit_count, number.exponent);
+    return number.negative ? -magnitude : magnitude;
 }
 
 }  // namespace ozone

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto sites = ozone::read_site_list(text, "sites.csv", rules);
         if (sites.empty()) std::abort();
-        ozone::outside_grid_warnings(sites);
+        ozone::site_list_warnings(sites);
     } catch (const ozone::RunFailure& failure) {
         if (failure.status != 4 && failure.status != 8) std::abort();
         if (failure.diagnostic.find("sites.csv, line ") == std::string::npos) std::abort();

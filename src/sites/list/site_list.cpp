@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -220,18 +219,41 @@ double typed_value(const CsvField& field, float read, bool decimal_comma) {
     return error == std::errc{} && end == text.data() + text.size() ? value : static_cast<double>(read);
 }
 
-std::string coordinates_text(float lat, float lon) {
-    char text[64];
-    std::snprintf(text, sizeof text, "(%.6g, %.6g)", static_cast<double>(lat), static_cast<double>(lon));
-    return text;
+// A longitude counted from 0 to 360 east, as many data sets count them: above 180 it
+// means that value minus 360. The subtraction is decimal, so that 355.18 gives the
+// very site typed as -4.82. Empty for a longitude beyond 360.
+struct WestLongitude {
+    float value;
+    double typed;
+};
+std::optional<WestLongitude> counted_west(const CsvField& field, bool decimal_comma) {
+    const std::optional<DecimalNumber> east = fixed_field_decimal(with_decimal_point(trimmed(field.text), decimal_comma));
+    // A value from 180 to 360 is 0.D1...Dn x 10^3.
+    if (!east || east->exponent != 3) return std::nullopt;
+    const int decimals = std::max(0, east->digit_count - east->exponent);
+    std::uint64_t power = 1;
+    for (int i = 0; i < decimals; ++i) power *= 10;
+    std::uint64_t east_scaled = east->significand;
+    for (int i = east->digit_count; i < east->exponent + decimals; ++i) east_scaled *= 10;
+    const std::uint64_t turn = 360 * power;
+    if (east_scaled > turn) return std::nullopt;
+    const std::uint64_t west_scaled = turn - east_scaled;
+    if (west_scaled == 0) return WestLongitude{0.0f, 0.0};
+    DecimalNumber west{.negative = true, .significand = west_scaled};
+    for (std::uint64_t rest = west_scaled; rest != 0; rest /= 10) ++west.digit_count;
+    west.exponent = west.digit_count - decimals;
+    while (west.significand % 10 == 0) {
+        west.significand /= 10;
+        --west.digit_count;
+    }
+    // One division of exact integers: the double nearest the decimal.
+    return WestLongitude{single_of(west), -(static_cast<double>(west_scaled) / static_cast<double>(power))};
 }
 
-// What is said of a site outside the grid, as a warning or, with --strict, an error.
-std::string outside_grid_problem(const ListedSite& site) {
-    std::string problem = "'" + site.name + "' " + coordinates_text(site.lat, site.lon) + " lies outside the grid (" + grid_domain_text +
-                          "); its values come from the nearest edge of the grid";
-    if (inside_grid(site.lon, site.lat)) problem += "; with latitude and longitude swapped it would lie inside";
-    return problem;
+std::string shortest_text(double value) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc{} ? std::string(text, end) : std::string();
 }
 
 }  // namespace
@@ -299,18 +321,31 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         if (const auto [earlier, added] = line_of_name.emplace(name.text, line); !added) {
             throw list.failure_at(name.offset, "the name '" + name.text + "' again (first on line " + std::to_string(earlier->second) + ")");
         }
-        const float site_lat = read_coordinate(lat, "latitude", list, separator != ',' || lat.quoted);
-        const float site_lon = read_coordinate(lon, "longitude", list, separator != ',' || lon.quoted);
+        const bool lat_comma = separator != ',' || lat.quoted;
+        const bool lon_comma = separator != ',' || lon.quoted;
+        const float site_lat = read_coordinate(lat, "latitude", list, lat_comma);
+        float site_lon = read_coordinate(lon, "longitude", list, lon_comma);
+        double typed_lon = typed_value(lon, site_lon, lon_comma);
+        std::optional<double> typed_east;
         // No place on Earth: refused, rather than given the grid's edge.
+        constexpr std::string_view no_longitude = "a longitude beyond 360 degrees east or west, no place on Earth";
         if (std::fabs(site_lat) > 90.0f) throw list.failure_at(lat.offset, "a latitude beyond 90 degrees north or south, no place on Earth");
-        if (std::fabs(site_lon) > 360.0f) throw list.failure_at(lon.offset, "a longitude beyond 360 degrees east or west, no place on Earth");
+        if (std::fabs(site_lon) > 360.0f) throw list.failure_at(lon.offset, std::string(no_longitude));
+        if (site_lon > 180.0f) {
+            const std::optional<WestLongitude> west = counted_west(lon, lon_comma);
+            if (!west) throw list.failure_at(lon.offset, std::string(no_longitude));
+            typed_east = typed_lon;
+            site_lon = west->value;
+            typed_lon = west->typed;
+        }
         const std::optional<SiteEstimator> estimator = locate_site(site_lat, site_lon);
         if (!estimator) throw list.failure_at(lat.offset, std::string("a site with ") + no_grid_point_problem);
         ListedSite site{name.text,
                         site_lat,
                         site_lon,
-                        typed_value(lat, site_lat, separator != ',' || lat.quoted),
-                        typed_value(lon, site_lon, separator != ',' || lon.quoted),
+                        typed_value(lat, site_lat, lat_comma),
+                        typed_lon,
+                        typed_east,
                         *estimator,
                         !inside_grid(site_lat, site_lon),
                         list.keep(name.offset)};
@@ -345,14 +380,23 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
     return sites;
 }
 
-std::vector<std::string> outside_grid_warnings(const std::vector<ListedSite>& sites) {
+std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites) {
     constexpr std::size_t told_one_by_one = 10;
     std::vector<std::string> warnings;
+    const auto first_east = std::find_if(sites.begin(), sites.end(), [](const ListedSite& site) { return site.typed_east.has_value(); });
+    if (first_east != sites.end()) {
+        const auto east = std::count_if(first_east, sites.end(), [](const ListedSite& site) { return site.typed_east.has_value(); });
+        warnings.push_back(warning_line(
+            (east == 1 ? std::string("a site gives its longitude") : std::to_string(east) + " sites give their longitude") +
+            " from 0 to 360 degrees east, read as that value minus 360 (" + first_east->place.file_name + ", line " +
+            std::to_string(first_east->place.line) + ": '" + first_east->name + "' " + shortest_text(*first_east->typed_east) + " read as " +
+            shortest_text(first_east->typed_lon) + ")"));
+    }
     std::size_t outside = 0;
     for (const ListedSite& site : sites) {
         if (!site.outside_grid) continue;
         if (++outside > told_one_by_one) continue;
-        warnings.push_back(warning_line(site.place.file_name + ", line " + std::to_string(site.place.line) + ": " + outside_grid_problem(site)));
+        warnings.push_back(warning_line(site.place.file_name + ", line " + std::to_string(site.place.line) + ": " + outside_grid_problem("'" + site.name + "'", site.lat, site.lon)));
     }
     if (outside > told_one_by_one) {
         warnings.push_back(warning_line(std::to_string(outside) + " sites in all lie outside the grid"));

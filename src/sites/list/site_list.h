@@ -20,6 +20,7 @@ struct ListedSite {
     float lon = 0.0f;        // degrees east
     double typed_lat = 0.0;  // the coordinates as typed, for the outputs that show them
     double typed_lon = 0.0;
+    std::optional<double> typed_east;  // a longitude written from 180 to 360 east, before it became west
     SiteEstimator estimator;
     bool outside_grid = false;  // beyond 31N-80N, 25W-35E: its values come from the grid's edge
     KeptPlace place;            // where the name stands, for diagnostics
@@ -63,8 +64,9 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
 // NAME.txt in any folder, else what is wrong with it.
 std::string_view name_problem(std::string_view name, ListRules rules);
 
-// One warning line for each of the first ten sites outside the grid, then one line
-// with their number when there are more.
-std::vector<std::string> outside_grid_warnings(const std::vector<ListedSite>& sites);
+// What the run says of the list before any work: one line for the longitudes
+// counted from 0 to 360, one for each of the first ten sites outside the grid, and
+// their number when there are more.
+std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites);
 
 }  // namespace ozone

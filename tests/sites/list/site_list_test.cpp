@@ -118,6 +118,7 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"name,lat,lon\nx,1100,5\n", 4, "line 2, column 3", "a latitude beyond 90 degrees north or south, no place on Earth"},
         {"name,lat,lon\nx,52,5\ny,-90.5,5\n", 4, "line 3, column 3", "a latitude beyond 90 degrees"},
         {"name,lat,lon\nx,52,5\ny,52,-360.01\n", 4, "line 3, column 6", "a longitude beyond 360 degrees east or west"},
+        {"name,lat,lon\nx,52,5\ny,52,360.00001\n", 4, "line 3, column 6", "a longitude beyond 360 degrees east or west"},
         // A list of edges alone is refused, with the likely cause when there is one.
         {"name,lat,lon\nx,5.18,52.10\ny,10,50\n", 4, "line 2, column 1",
          "not one site of the list lies inside the grid (31N-80N, 25W-35E), so every series would hold the values of its edge; latitude and "
@@ -238,7 +239,7 @@ TEST(SiteList, SitesOutsideTheGrid) {
     const auto sites = read_site_list(text, "sites.csv");
     EXPECT_FALSE(sites[0].outside_grid);
     EXPECT_TRUE(sites[1].outside_grid);
-    const std::vector<std::string> warnings = outside_grid_warnings(sites);
+    const std::vector<std::string> warnings = site_list_warnings(sites);
     ASSERT_EQ(warnings.size(), 11u);
     EXPECT_EQ(warnings[0],
               "ozone_sites: warning: sites.csv, line 3: 'swapped' (5.18, 52.1) lies outside the grid (31N-80N, 25W-35E); its values come "
@@ -260,6 +261,38 @@ TEST(SiteList, SitesOutsideTheGrid) {
         EXPECT_NE(failure.diagnostic.find("line 12 'far7' (-33.9, 151.2) and 2 more); nothing written"), std::string::npos) << failure.diagnostic;
         EXPECT_EQ(failure.diagnostic.find("nearest edge"), std::string::npos) << failure.diagnostic;
     }
+}
+
+// A longitude counted from 0 to 360 east is that value minus 360, subtracted in
+// decimal: the site is the very one typed west of Greenwich, to the last bit.
+TEST(SiteList, LongitudesCountedFromZeroTo360) {
+    struct Case {
+        const char* list;
+        const char* west;  // the same site as typed in a plain list
+    } cases[] = {
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,355.18\n", "-4.82"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,\"355,18\"\n", "-4.82"},
+        {"name;lat;lon\nDe Bilt;52,1;5,18\nx;52;359,9999999\n", "-0.0000001"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,3.5518E2\n", "-4.82"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,180.5\n", "-179.5"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,200\n", "-160"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,+345.000\n", "-15"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,360\n", "0"},
+    };
+    for (const Case& c : cases) {
+        const auto sites = read_site_list(c.list, "sites.csv");
+        const auto plain = read_site_list(std::string("name,lat,lon\nDe Bilt,52.1,5.18\nx,52,") + c.west + "\n", "sites.csv");
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(sites[1].lon), std::bit_cast<std::uint32_t>(plain[1].lon)) << c.list;
+        EXPECT_EQ(sites[1].typed_lon, plain[1].typed_lon) << c.list;
+        EXPECT_TRUE(sites[1].typed_east.has_value()) << c.list;
+    }
+    set_program_name("ozone_sites");
+    const auto sites = read_site_list("name,lat,lon\nDe Bilt,52.1,5.18\nx,52,355.18\ny,60,350\nz,50,180\n", "sites.csv");
+    EXPECT_FALSE(sites[0].typed_east);
+    EXPECT_FALSE(sites[3].typed_east) << "180 is 180 either way";
+    EXPECT_EQ(site_list_warnings(sites).front(),
+              "ozone_sites: warning: 2 sites give their longitude from 0 to 360 degrees east, read as that value minus 360 (sites.csv, line 3: "
+              "'x' 355.18 read as -4.82)\n");
 }
 
 }  // namespace
