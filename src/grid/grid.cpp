@@ -1,8 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
-// The nearest grid point by exhaustive scan.
+// The nearest grid point by exhaustive scan, and what is said of a site outside.
 #include "grid/grid.h"
 
+#include <cstdio>
+
 namespace ozone {
+
+std::string coordinates_text(float lat, float lon) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.6g, %.6g)", static_cast<double>(lat), static_cast<double>(lon));
+    return text;
+}
+
+std::string outside_grid_problem(std::string_view site, float lat, float lon) {
+    std::string problem = std::string(site) + " " + coordinates_text(lat, lon) + " lies outside the grid (" + grid_domain_text +
+                          "); its values come from the nearest edge of the grid";
+    if (inside_grid(lon, lat)) problem += "; with latitude and longitude swapped it would lie inside";
+    return problem;
+}
 
 std::optional<GridPoint> find_nearest(float site_lat, float site_lon) {
     double minimum = 1.0e6;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace ozone {
 
@@ -21,6 +23,14 @@ inline constexpr const char* grid_domain_text = "31N-80N, 25W-35E";
 // Whether a site lies within the domain, its edges included; a site outside takes
 // its values from the nearest edge.
 constexpr bool inside_grid(float lat, float lon) { return lat >= grid_south && lat <= grid_north && lon >= grid_west && lon <= grid_east; }
+
+// A site's coordinates as messages show them: "(52.1, 5.18)".
+std::string coordinates_text(float lat, float lon);
+
+// What is said of the site `site` (a name in quotes, or "the site") outside the
+// domain: where its values come from, and whether swapping its coordinates would
+// put it inside.
+std::string outside_grid_problem(std::string_view site, float lat, float lon);
 
 // Values of one day are stored column by column, the row index varying fastest.
 constexpr int grid_position(int row, int col) { return (row - 1) + grid_rows * (col - 1); }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "grid/grid.h"
 #include "io/record_file.h"
 #include "text/free_form.h"
 
@@ -22,12 +23,20 @@ Site hold_dialog(Console& console, ConsoleInput& console_input, OutputFile& site
         ConsoleInput& input;
         ~GiveBack() { input.give_back_unread(); }
     } give_back{console_input};
-    read_free_form(console_input, coordinates);
+    const std::string unread = read_free_form(console_input, coordinates);
     const Site site{coordinates[0], coordinates[1]};
 
     const std::array<FieldValue, 2> record = {site.lat, site.lon};
     write_record(site_record, layouts::site_record, record);
     site_record.flush();
+
+    // The series is written for any site; what looks like a slip is said beside it.
+    if (!unread.empty()) {
+        console.report(warning_line("the typed line holds more than two numbers: the site is read as " + coordinates_text(site.lat, site.lon) +
+                                    ", and '" + unread + "' was not read (decimal commas? Write decimals with a point, as in 52.10, 5.18)"));
+    }
+    // A site with no grid point at all is refused later, with its own message.
+    if (!inside_grid(site.lat, site.lon) && find_nearest(site.lat, site.lon)) console.report(warning_line(outside_grid_problem("the site", site.lat, site.lon)));
 
     write_text_line(console, " Wait - program is running, expected time of calculation 2-3 minute on standard PC");
     return site;

@@ -12,17 +12,33 @@ namespace {
 
 bool is_separator(int c) { return c == ' ' || c == '\t' || c == ',' || c == '/'; }
 
+// How much of the unread rest of a line a warning shows.
+constexpr std::size_t shown_unread = 40;
+
 class FreeFormReader {
 public:
     FreeFormReader(LineBytes& input, std::span<float> variables) : input_(input), variables_(variables) {}
 
-    void read() {
+    std::string read() {
+        std::string unread;
         while (!all_handled()) {
             if (!input_.start_line()) throw input_.ended();
-            if (read_line() == Outcome::slash) break;
+            if (read_line() == Outcome::slash) {
+                input_.finish_line();
+                return unread;
+            }
         }
-        // Whatever follows the last value used on its line is ignored.
+        // Whatever follows the last value used on its line is ignored; its start is
+        // kept when it holds a number, so that the caller can say what was not read.
+        bool holds_digit = false;
+        for (int c = input_.peek(); c >= 0; c = input_.peek()) {
+            holds_digit = holds_digit || is_digit(static_cast<char>(c));
+            if (unread.size() < shown_unread && (!unread.empty() || !is_separator(c))) unread += static_cast<char>(c);
+            input_.advance();
+        }
         input_.finish_line();
+        if (!holds_digit) unread.clear();
+        return std::string(trimmed(unread));
     }
 
 private:
@@ -107,6 +123,6 @@ private:
 
 }  // namespace
 
-void read_free_form(LineBytes& input, std::span<float> variables) { FreeFormReader(input, variables).read(); }
+std::string read_free_form(LineBytes& input, std::span<float> variables) { return FreeFormReader(input, variables).read(); }
 
 }  // namespace ozone

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "text/line_bytes.h"
 
@@ -17,6 +18,8 @@ namespace ozone {
 // with the longest value. Throws RunFailure: status 4 for an invalid character or a
 // quote, 8 for a value beyond single precision, 12 when the input ends before every
 // variable is handled or cannot be read.
-void read_free_form(LineBytes& input, std::span<float> variables);
+// Returns the start of what was ignored after the last value when it holds a digit
+// (more numbers than the variables take), else an empty string.
+std::string read_free_form(LineBytes& input, std::span<float> variables);
 
 }  // namespace ozone

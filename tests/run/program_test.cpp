@@ -59,6 +59,36 @@ TEST(Program, SiteRecordForVariousInputs) {
     }
 }
 
+// A typed site that looks like a slip still gets its series, with a warning beside
+// the unchanged dialog.
+TEST(Program, SlipsOfTheTypedSiteAreWarned) {
+    struct Case {
+        const char* input;
+        const char* warnings;  // after the missing grid files' warnings
+    } cases[] = {
+        {"47,80 11,02\n",
+         "ozone_series: warning: the typed line holds more than two numbers: the site is read as (47, 80), and '11,02' was not read (decimal "
+         "commas? Write decimals with a point, as in 52.10, 5.18)\n"
+         "ozone_series: warning: the site (47, 80) lies outside the grid (31N-80N, 25W-35E); its values come from the nearest edge of the "
+         "grid\n"},
+        {"5.18 52.10\n",
+         "ozone_series: warning: the site (5.18, 52.1) lies outside the grid (31N-80N, 25W-35E); its values come from the nearest edge of "
+         "the grid; with latitude and longitude swapped it would lie inside\n"},
+        {"52.10 5.18 ! De Bilt\n", ""},
+        {"52.10/ 5.18\n", ""},
+        {"80 -25\n", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto result = run_program(dir.path(), c.input);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, banner_and_prompt + wait_line + end_line) << c.input;
+        const std::size_t after_grids = result.err.find("omi_new.txt was missing");
+        ASSERT_NE(after_grids, std::string::npos) << result.err;
+        EXPECT_EQ(result.err.substr(result.err.find('\n', after_grids) + 1), c.warnings) << c.input;
+    }
+}
+
 // Each failure: its status, a diagnostic naming the file, and the output files kept.
 TEST(Program, FailuresOfTheDialog) {
     struct Case {

@@ -21,6 +21,7 @@ struct Outcome {
     std::array<float, 2> values{unset, unset};
     int status = 0;  // the failure's exit status, 0 when the values were read
     std::string diagnostic;
+    std::string unread;  // what the reader says was left unread
 };
 
 Outcome read_two(const std::string& input) {
@@ -30,7 +31,7 @@ Outcome read_two(const std::string& input) {
     Outcome outcome;
     try {
         ConsoleInput file(fd, "standard input", "reading the site");
-        read_free_form(file, outcome.values);
+        outcome.unread = read_free_form(file, outcome.values);
     } catch (const RunFailure& failure) {
         outcome.status = failure.status;
         outcome.diagnostic = failure.diagnostic;
@@ -74,6 +75,30 @@ TEST(FreeForm, Values) {
         EXPECT_EQ(outcome.values[0], c.lat) << c.why;
         EXPECT_EQ(outcome.values[1], c.lon) << c.why;
     }
+}
+
+// Numbers after the values read are told, so that the caller can warn of them.
+TEST(FreeForm, NumbersLeftUnread) {
+    struct Case {
+        const char* input;
+        const char* unread;
+    } cases[] = {
+        {"47,80 11,02\n", "11,02"},
+        {"52.1 5.18 2009\n", "2009"},
+        {"52.1,5.18, ,7 \r\n", "7"},
+        {"52.1\n5.18 x1\n", "x1"},
+        {"52.1 5.18 ! De Bilt\n", ""},
+        {"52.1 5.18,\n7\n", ""},
+        {"52.1/ 7\n", ""},
+        {"2*52.1 7\n", "7"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = read_two(c.input);
+        EXPECT_EQ(outcome.status, 0) << c.input << outcome.diagnostic;
+        EXPECT_EQ(outcome.unread, c.unread) << c.input;
+    }
+    const Outcome long_rest = read_two("52.1 5.18 " + std::string(100000, '7') + "\n");
+    EXPECT_EQ(long_rest.unread, std::string(40, '7')) << "only the start of a long rest is kept";
 }
 
 TEST(FreeForm, Failures) {
