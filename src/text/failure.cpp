@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include "text/utf8.h"
 
 namespace ozone {
 namespace {
@@ -17,10 +20,31 @@ std::string& current_program_name() {
 
 bool is_printable(char c) { return c >= ' ' && c <= '~'; }
 
-std::string describe_character(char c) {
-    if (is_printable(c)) return std::string("'") + c + "'";
+// The line's characters: one per byte, or with UTF-8 text one per character.
+std::vector<std::string_view> characters_of(const TextPosition& where) {
+    std::vector<std::string_view> characters;
+    const std::string_view line = where.line;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t length = 1;
+        if (where.utf8) {
+            while (i + length < line.size() && !starts_character(line[i + length])) ++length;
+        }
+        characters.push_back(line.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+// A character as it may stand in a diagnostic: controls (C1 ones too) are not shown.
+bool is_shown(std::string_view character) {
+    if (character.size() == 1) return is_printable(character[0]);
+    return !(character.size() == 2 && character[0] == '\xC2' && static_cast<unsigned char>(character[1]) < 0xA0);
+}
+
+std::string describe_character(std::string_view character) {
+    if (!character.empty() && is_shown(character)) return "'" + std::string(character) + "'";
     char text[16];
-    std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned>(static_cast<unsigned char>(character.empty() ? ' ' : character[0])));
     return text;
 }
 
@@ -29,24 +53,30 @@ std::size_t given_index(const TextPosition& where, std::int64_t column) {
     return static_cast<std::size_t>(std::max<std::int64_t>(0, column - where.first_column));
 }
 
-// The first byte shown: the line's start, or for a part of a long line, some way
-// before the fault.
+// The first character shown: the line's start, or for a part of a long line, some
+// way before the fault.
 std::size_t first_shown(const TextPosition& where, std::int64_t column) {
     if (where.first_column == 1) return 0;
     const std::size_t index = given_index(where, column);
     return index > shown_context ? index - shown_context : 0;
 }
 
-// The line as shown under the message: one column per byte, so that the marker
-// stands under the faulty character even when the line holds control bytes. A part
-// of a long line begins with "... ".
+// The line as shown under the message: one column per character, so that the
+// marker stands under the faulty character even when the line holds control bytes.
+// A part of a long line begins with "... ".
 std::string shown_line(const TextPosition& where, std::int64_t column) {
-    const std::string_view line = where.line;
+    const std::vector<std::string_view> characters = characters_of(where);
     const std::size_t first = first_shown(where, column);
-    const std::size_t shown = std::min(line.size(), given_index(where, column) + shown_context);
+    const std::size_t shown = std::min(characters.size(), given_index(where, column) + shown_context);
     std::string text = where.first_column > 1 ? "... " : "";
-    for (std::size_t i = first; i < shown; ++i) text += is_printable(line[i]) ? line[i] : '?';
-    if (shown < line.size()) text += " ...";
+    for (std::size_t i = first; i < shown; ++i) {
+        if (is_shown(characters[i])) {
+            text += characters[i];
+        } else {
+            text += '?';
+        }
+    }
+    if (shown < characters.size()) text += " ...";
     return text;
 }
 
@@ -62,7 +92,8 @@ const std::string& program_name() { return current_program_name(); }
 
 RunFailure field_failure(const TextPosition& where, std::int64_t column, FieldError error) {
     const std::size_t index = given_index(where, column);
-    const char faulty = index < where.line.size() ? where.line[index] : ' ';
+    const std::vector<std::string_view> characters = characters_of(where);
+    const std::string_view faulty = index < characters.size() ? characters[index] : " ";
     std::string what;
     int status = exit_status::invalid_character;
     switch (error) {

@@ -44,6 +44,7 @@ struct TextPosition {
     std::string_view line;  // the line's content, or the part of it around the fault
     std::string_view activity;
     std::int64_t first_column = 1;  // the column of line[0]
+    bool utf8 = false;              // columns count UTF-8 characters, which are shown as they are
 };
 
 // The failure for a bad field or value: what is wrong, where, and the line with a

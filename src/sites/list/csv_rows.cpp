@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "text/characters.h"
+#include "text/utf8.h"
 
 namespace ozone {
 namespace {
@@ -15,7 +16,7 @@ constexpr std::string_view reading_site_list = "reading the site list";
 class CsvParser {
 public:
     CsvParser(const ListText& list, char separator) : list_(list), text_(list.text()), separator_(separator) {
-        if (text_.starts_with("\xEF\xBB\xBF")) at_ = 3;
+        if (text_.starts_with(byte_order_mark)) at_ = byte_order_mark.size();
     }
 
     std::vector<CsvRow> rows() {
@@ -113,26 +114,38 @@ ListText::ListText(std::string_view text, std::string_view file_name) : text_(te
 
 ListText::Location ListText::locate(std::size_t offset) const {
     const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
-    const std::size_t start = *(after - 1);
+    std::size_t start = *(after - 1);
+    // A byte order mark takes no column.
+    if (start == 0 && text_.starts_with(byte_order_mark)) start = std::min(offset, byte_order_mark.size());
     std::size_t end = text_.find('\n', start);
     if (end == std::string_view::npos) end = text_.size();
     if (end > start && text_[end - 1] == '\r') --end;
     const auto line = static_cast<long>(after - line_starts_.begin());
-    const auto column = static_cast<std::int64_t>(offset - start) + 1;
+    // A line of UTF-8 text is shown as such and counted in characters, else in bytes.
+    const bool utf8 = is_valid_utf8(text_.substr(start, end - start));
+    const auto column_of = [&](std::size_t at) {
+        const std::string_view before = text_.substr(start, at - start);
+        return static_cast<std::int64_t>(utf8 ? character_count(before) : before.size()) + 1;
+    };
     // A long line is shown from some way before the fault; the rest is cut when shown.
     std::size_t first = start;
     if (offset - start > shown_context) first = offset - shown_context;
-    const std::string_view shown = text_.substr(first, std::min(end - first, 3 * shown_context));
-    return {line, column, {file_name_, line, shown, reading_site_list, static_cast<std::int64_t>(first - start) + 1}};
+    std::size_t last = std::min(end, first + 3 * shown_context);
+    if (utf8) {
+        while (first < offset && !starts_character(text_[first])) ++first;
+        while (last > first && last < end && !starts_character(text_[last])) --last;
+    }
+    const std::string_view shown = text_.substr(first, last - first);
+    return {line, column_of(offset), {file_name_, line, shown, reading_site_list, column_of(first), utf8}};
 }
 
 KeptPlace ListText::keep(std::size_t offset) const {
     const Location at = locate(offset);
-    return {std::string(file_name_), at.line, at.column, std::string(at.shown.line), at.shown.first_column};
+    return {std::string(file_name_), at.line, at.column, std::string(at.shown.line), at.shown.first_column, at.shown.utf8};
 }
 
 RunFailure KeptPlace::failure(std::string_view problem) const {
-    return located_failure(exit_status::bad_site_list, {file_name, line, shown, reading_site_list, shown_first_column}, column, problem);
+    return located_failure(exit_status::bad_site_list, {file_name, line, shown, reading_site_list, shown_first_column, utf8}, column, problem);
 }
 
 RunFailure ListText::failure_at(std::size_t offset, std::string_view problem, int status) const {
@@ -155,7 +168,7 @@ std::size_t CsvField::offset_of(std::size_t index) const {
 std::vector<CsvRow> parse_csv(const ListText& list, char separator) { return CsvParser(list, separator).rows(); }
 
 char header_separator(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.starts_with(byte_order_mark)) text.remove_prefix(byte_order_mark.size());
     std::size_t commas = 0;
     std::size_t semicolons = 0;
     std::size_t tabs = 0;

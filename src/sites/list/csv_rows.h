@@ -18,6 +18,7 @@ struct KeptPlace {
     std::int64_t column = 0;
     std::string shown;  // the part of the line shown
     std::int64_t shown_first_column = 1;
+    bool utf8 = false;  // the line is UTF-8 text
 
     RunFailure failure(std::string_view problem) const;
 };
@@ -31,7 +32,8 @@ public:
     std::string_view file_name() const { return file_name_; }
 
     // Where byte `offset` stands: its line, and about 60 bytes of that line around
-    // it ("..." where more is left out), with its true column.
+    // it ("..." where more is left out), with its true column: in characters when
+    // the line is UTF-8 text, else in bytes, a byte order mark taking none.
     struct Location {
         long line;
         std::int64_t column;

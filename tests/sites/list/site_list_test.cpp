@@ -149,6 +149,13 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"name,lat,lon\nx,\" 52.1x \",5\n", 4, "line 2, column 9", "invalid character 'x'"},
         // A C1 control, refused like the C0 ones.
         {"name,lat,lon\nnext\xC2\x85line,52,5\n", 4, "line 2, column 1", "control character"},
+        // UTF-8 lines are shown as written and counted in characters; a byte order
+        // mark takes no column; other bytes are shown as '?', one column each.
+        {"Name;Breite;L\xC3\xA4nge\nIza\xC3\xB1" "a;28,3;-16,5x\n", 4, "line 2, column 17",
+         "  Iza\xC3\xB1" "a;28,3;-16,5x\n                  ^\n"},
+        {"\xEF\xBB\xBF" "name,lat,latitude,lon\n", 4, "line 1, column 10", "  name,lat,latitude,lon\n           ^\n"},
+        {"name,note,lat,lon\nx,L\xE4nge,52,5x\n", 4, "line 2, column 13", "  x,L?nge,52,5x\n              ^\n"},
+        {"name,note,lat,lon\nx,\xC2\x85" ",52,5x\n", 4, "line 2, column 9", "  x,?,52,5x\n          ^\n"},
     };
     set_program_name("ozone_sites");
     for (const Case& c : cases) {
