@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "io/system.h"
+#include "io/termination_watch.h"
 
 namespace ozone {
 namespace {
@@ -25,6 +26,7 @@ LineReader::LineReader(int fd, std::size_t kept_length, std::int64_t offset, std
 
 bool LineReader::fill() {
     if (at_end_) return false;
+    pause_if_terminating();
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;

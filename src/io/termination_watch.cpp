@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,8 @@
 namespace ozone {
 namespace {
 
+std::atomic<bool> terminating = false;
+
 // Tells the watcher to stop; a real-time signal nobody else sends to this thread.
 int stop_signal() { return SIGRTMIN; }
 
@@ -25,6 +28,11 @@ sigset_t watched_signals() {
 }
 
 }  // namespace
+
+void pause_if_terminating() {
+    if (!terminating.load(std::memory_order_relaxed)) return;
+    for (;;) sys::pause();
+}
 
 TerminationWatch::TerminationWatch(std::function<std::string()> clean_up) : clean_up_(std::move(clean_up)) {
     const sigset_t set = watched_signals();
@@ -40,6 +48,7 @@ TerminationWatch::~TerminationWatch() {
 void TerminationWatch::watch() {
     const int signal = sys::wait_for_signal(watched_signals());
     if (signal == stop_signal()) return;
+    terminating = true;
     const std::string outcome = clean_up_();
     report(diagnostic_line("stopped by signal " + std::to_string(signal) + " (" + strsignal(signal) + "); " + outcome));
     // End as the signal itself would: with its default action.

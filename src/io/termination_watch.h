@@ -11,6 +11,11 @@
 
 namespace ozone {
 
+// Once a termination signal has arrived, the run's other threads stop where they
+// stand, so that the clean-up has the machine to itself: each calls this, at points
+// where it holds nothing the clean-up needs, and sleeps there until the process ends.
+void pause_if_terminating();
+
 class TerminationWatch {
 public:
     // Blocks the terminating signals in the calling thread, and so in every thread

@@ -232,6 +232,28 @@ TEST(SitesFailures, SignalsEndTheRunWithoutTrace) {
     }
 }
 
+// A signal on a terminal clears the progress line before its message.
+TEST(SitesProgress, TheSignalsMessageStandsOnALineOfItsOwn) {
+    TempDir dir;
+    fill(dir);
+    const std::string day = dir.read("omi_new.txt").substr(0, 265 * 50);
+    fs::remove(dir / "omi_new.txt");
+    ASSERT_EQ(::mkfifo((dir / "omi_new.txt").c_str(), 0600), 0);
+    testing::Launch launch = testing::Launch::sites(dir.path(), {"sites.csv", "--csv", "out.csv"});
+    launch.terminal = true;
+    testing::StartedProgram run(launch);
+    const int fifo = ::open((dir / "omi_new.txt").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(::write(fifo, day.data(), day.size()), static_cast<ssize_t>(day.size()));
+    ASSERT_TRUE(run.wait_for_output("reading the grid files"));
+    run.signal(SIGINT);
+    const testing::Ending ending = run.wait();
+    ::close(fifo);
+    EXPECT_EQ(ending.signal, SIGINT);
+    EXPECT_NE(ending.err.find("\x1b[K\r\x1b[Kozone_sites: stopped by signal 2 (Interrupt); no output written\n"), std::string::npos)
+        << ending.err;
+}
+
 TEST(SitesProgress, OneLineOnATerminalOnly) {
     TempDir dir;
     fill(dir);

@@ -134,6 +134,17 @@ ProgramResult run(const Launch& launch) {
 }
 
 StartedProgram::StartedProgram(const Launch& launch) {
+    if (launch.terminal) {
+        // Standard output and error both on the terminal: the transcript is read as
+        // the output, and wait() gives all of it as the error text.
+        struct termios modes {};
+        ::cfmakeraw(&modes);
+        pid_ = ::forkpty(&output_, nullptr, &modes, nullptr);
+        if (pid_ < 0) throw std::runtime_error("forkpty failed");
+        if (pid_ == 0) exec_launch(launch);
+        on_terminal_ = true;
+        return;
+    }
     const std::filesystem::path in_path = streams_ / "stdin";
     const std::filesystem::path err_path = streams_ / "stderr";
     if (launch.input == Launch::Input::text) write_file(in_path, launch.input_text);
@@ -202,6 +213,15 @@ bool StartedProgram::wait_for_output(std::string_view text) {
 void StartedProgram::signal(int number) { ::kill(pid_, number); }
 
 Ending StartedProgram::wait() {
+    if (on_terminal_) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(output_, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;  // EIO once the program has ended
+            seen_.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -210,7 +230,7 @@ Ending StartedProgram::wait() {
     ending.exited = WIFEXITED(status);
     if (ending.exited) ending.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
-    ending.err = streams_.read("stderr");
+    ending.err = on_terminal_ ? seen_ : streams_.read("stderr");
     return ending;
 }
 

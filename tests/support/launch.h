@@ -82,6 +82,7 @@ private:
     int input_ = -1;
     int output_ = -1;
     std::string seen_;
+    bool on_terminal_ = false;
     TempDir streams_;
 };
 

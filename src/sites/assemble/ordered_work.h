@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/system.h"
+#include "io/termination_watch.h"
 
 namespace ozone {
 
@@ -66,6 +67,7 @@ void run_in_order(std::size_t count, unsigned jobs, MakeWorker make_worker, Deli
                     if (stop || next >= count) return;
                     item = next++;
                 }
+                pause_if_terminating();
                 work(item, slots[item % window]);
                 {
                     std::lock_guard lock(mutex);
@@ -87,6 +89,7 @@ void run_in_order(std::size_t count, unsigned jobs, MakeWorker make_worker, Deli
                 changed.wait(lock, [&] { return stop || ready[item % window]; });
                 if (stop) break;
             }
+            pause_if_terminating();
             deliver(item, slots[item % window]);
             {
                 std::lock_guard lock(mutex);

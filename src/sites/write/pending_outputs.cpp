@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "io/file_lock.h"
+#include "io/file_removal.h"
 #include "io/system.h"
 #include "sites/write/output_places.h"
 
@@ -312,8 +313,10 @@ bool PendingOutputs::discard() noexcept {
     }
     // The temporary folder holds only the sites' files, with no descriptor open.
     for (const Folder& folder : folders_) {
+        std::vector<std::string> written;
+        for (const std::string& name : folder.names) written.push_back(folder.temporary_path + "/" + name);
+        remove_files(written);
         for (std::size_t i = 0; i < folder.names.size(); ++i) {
-            sys::unlink((folder.temporary_path + "/" + folder.names[i]).c_str());
             if (commit_tried_ && !kept_backups_.contains(backup_in(folder, i))) sys::unlink(backup_in(folder, i).c_str());
         }
         sys::rmdir(folder.temporary_path.c_str());
