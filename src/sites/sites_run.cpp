@@ -39,7 +39,7 @@ public:
         read_list();
         inputs_.emplace(options_.input);
         outputs_ = site_outputs(options_, sites_, other_columns_, inputs_->description());
-        check_no_clash(run_files());
+        check_no_clash(run_files(), [this](const std::string& folder) { return pending_.folds_case(folder); });
         for (const auto& output : outputs_) output->reserve(pending_);
         const SitePoints points = site_points();
         const GridDays days = inputs_->read(points, progress_);
@@ -72,7 +72,7 @@ private:
         if (options_.sites != "-") {
             files.push_back(run_file("the site list " + options_.sites, options_.sites, false));
         } else if (struct stat info; sys::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-            files.push_back({"the site list on standard input", std::nullopt, identity_of(STDIN_FILENO), false});
+            files.push_back({"the site list on standard input", std::nullopt, identity_of(STDIN_FILENO), false, {}});
         }
         for (const GridInput& grid : inputs_->files()) files.push_back(run_file("the grid file " + grid.path, grid.path, false));
         for (const auto& output : outputs_) {

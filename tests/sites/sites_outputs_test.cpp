@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "sites/sites_fixture.h"
+#include "support/fat_folder.h"
 #include "support/launch.h"
 #include "support/small_tmpfs.h"
 
@@ -120,6 +121,47 @@ TEST(SitesOutputs, NoOutputReplacesAnInputOrAnotherOutput) {
         EXPECT_NE(result.err.find(c.other), std::string::npos) << c.label << ": " << result.err;
         EXPECT_EQ(result.err.find("grid day"), std::string::npos) << c.label << ": no grid file was read";
         EXPECT_TRUE(snapshot(dir) == before) << c.label;
+    }
+}
+
+// On a folder that folds letter case, and gives each spelling its own inode, names
+// that differ only in case are one file: outputs on inputs or on each other are
+// refused before any work (status 12), and sites whose series would share a file
+// are one name twice (status 4, both lines). Nothing is left behind.
+TEST(SitesOutputs, AFolderThatFoldsLetterCase) {
+    const testing::FatFolder fat;
+    if (!fat) GTEST_SKIP() << fat.problem();
+    TempDir grids;
+    fill(grids);
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        int status;
+        const char* saying;
+    } cases[] = {
+        {"the CSV onto the list", {"S.CSV", "--csv", "s.csv"}, 12, "the CSV output s.csv: it is the same file as the site list S.CSV"},
+        {"two outputs that do not exist yet",
+         {"S.CSV", "--text", "t", "--csv", "T/A.TXT"},
+         12,
+         "the CSV output T/A.TXT: it is the same file as the text series t/A.txt"},
+        {"the CSV onto a grid file", {"S.CSV", "--csv", "OMI_NEW.TXT", "-C", "."}, 12, "the CSV output OMI_NEW.TXT: it is the same file as"},
+        {"two sites' series", {"TWO.CSV", "--text", "t"}, 4, "the name 'a' names the same file as 'A' on line 2"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(fat.path())) fs::remove_all(entry.path());
+        testing::write_file(fat.path() / "S.CSV", list);
+        testing::write_file(fat.path() / "TWO.CSV", "name,lat,lon\nA,52,5\na,53,6\n");
+        testing::write_file(fat.path() / "omi_new.txt", grids.read("omi_new.txt"));
+        std::vector<std::string> arguments = {"-C", grids.path().string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = run_sites(fat.path(), arguments);
+        EXPECT_EQ(result.status, c.status) << c.label << ": " << result.err;
+        EXPECT_NE(result.err.find(c.saying), std::string::npos) << c.label << ": " << result.err;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(fat.path())) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"S.CSV", "TWO.CSV", "omi_new.txt"})) << c.label;
+        EXPECT_EQ(testing::read_file(fat.path() / "S.CSV"), list) << c.label;
     }
 }
 

@@ -45,7 +45,7 @@ std::vector<RunFile> CsvOutput::planned_files() const {
     // Standard output redirected to a file (>> or 1<>) must not be an input either.
     struct stat info;
     if (sys::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return {{"the CSV output on standard output", std::nullopt, identity_of(STDOUT_FILENO), true}};
+    return {{"the CSV output on standard output", std::nullopt, identity_of(STDOUT_FILENO), true, {}}};
 }
 
 void CsvOutput::reserve(PendingOutputs& pending) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "io/system.h"
+#include "text/characters.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -41,7 +42,7 @@ std::string followed_path(const std::string& path) {
 }
 
 RunFile run_file(std::string shown, const std::string& path, bool output) {
-    RunFile file{std::move(shown), std::nullopt, identity_at(path), output};
+    RunFile file{std::move(shown), std::nullopt, identity_at(path), output, {}};
     std::error_code error;
     // The folders resolved as the system resolves them: `link/..` is the folder above
     // the one the link names, not the folder holding the link.
@@ -53,6 +54,7 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
     for (;;) {
         if (const std::optional<FileIdentity> identity = identity_at(folder.string())) {
             file.place = FilePlace{*identity, below.string()};
+            file.folder_path = folder.string();
             return file;
         }
         if (!folder.has_relative_path()) return file;
@@ -61,9 +63,12 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
     }
 }
 
-void check_no_clash(const std::vector<RunFile>& files) {
+void check_no_clash(const std::vector<RunFile>& files, const std::function<bool(const std::string&)>& folds_case) {
     std::unordered_map<FilePlace, const RunFile*, FilePlaceHash> by_place;
     std::unordered_map<FileIdentity, const RunFile*, FileIdentityHash> by_identity;
+    // The places again with their letter case folded, for folders that fold it.
+    std::unordered_map<FilePlace, const RunFile*, FilePlaceHash> by_folded_place;
+    std::unordered_map<FileIdentity, bool, FileIdentityHash> folder_folds;
     auto clash = [](const RunFile& output, const RunFile& other) { return same_file_failure(output.shown, other.shown, "nothing written"); };
     // Inputs first, so that a clash names the output as the one that cannot be written.
     for (const bool outputs : {false, true}) {
@@ -72,6 +77,12 @@ void check_no_clash(const std::vector<RunFile>& files) {
             if (file.place) {
                 const auto [at, added] = by_place.emplace(*file.place, &file);
                 if (!added && outputs) throw clash(file, *at->second);
+                const auto [folded, first] = by_folded_place.emplace(FilePlace{file.place->folder, lower_case(file.place->below)}, &file);
+                if (!first && outputs && !(file.named_in_own_folder && folded->second->named_in_own_folder)) {
+                    const auto [folds, unknown] = folder_folds.emplace(file.place->folder, false);
+                    if (unknown) folds->second = folds_case(file.folder_path);
+                    if (folds->second) throw clash(file, *folded->second);
+                }
             }
             if (file.identity) {
                 const auto [at, added] = by_identity.emplace(*file.identity, &file);

@@ -5,6 +5,7 @@
 // strings.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,13 +32,19 @@ struct RunFile {
     std::optional<FilePlace> place;        // nothing for standard input
     std::optional<FileIdentity> identity;  // when the file exists
     bool output;
+    std::string folder_path;  // the path of the place's folder
+    // One of a folder output's names, which that output keeps apart from each other
+    // itself, exclusively creating every one before any work.
+    bool named_in_own_folder = false;
 };
 
 // The place and identity of the file at `path`, links followed.
 RunFile run_file(std::string shown, const std::string& path, bool output);
 
 // Throws RunFailure (status 12) naming both files when an output is the same file,
-// or has the same place, as an input or another output.
-void check_no_clash(const std::vector<RunFile>& files);
+// or has the same place, as an input or another output. Names in one folder that
+// differ only in letter case are the same place where folds_case(folder path) says
+// that the folder folds case, unless both are named in their own folder output.
+void check_no_clash(const std::vector<RunFile>& files, const std::function<bool(const std::string&)>& folds_case);
 
 }  // namespace ozone

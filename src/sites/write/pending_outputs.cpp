@@ -14,6 +14,7 @@
 #include "io/file_removal.h"
 #include "io/system.h"
 #include "sites/write/output_places.h"
+#include "text/characters.h"
 
 namespace ozone {
 namespace {
@@ -196,7 +197,11 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
         throw file_failure(folder, "create a temporary folder in", error);
     }
     folders_.push_back({folder, temporary, created, names});
-    std::unordered_map<unsigned long long, std::size_t> made;  // inode: the name that made it
+    // The names made so far, by inode and by name with its letter case folded: in the
+    // fresh temporary folder a name can only stand already where the file system
+    // does not keep two names apart, and some give each spelling its own inode.
+    std::unordered_map<unsigned long long, std::size_t> made;
+    std::unordered_map<std::string, std::size_t> made_folded;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string path = temporary + "/" + names[i];
         const FileDescriptor fd(sys::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode_));
@@ -204,11 +209,31 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
             const int error = errno;
             const std::optional<FileIdentity> standing = identity_at(path);
             if (error == EEXIST && standing && made.contains(standing->inode)) throw same_name(made[standing->inode], i);
+            if (const auto folded = made_folded.find(lower_case(names[i])); error == EEXIST && folded != made_folded.end()) {
+                throw same_name(folded->second, i);
+            }
             throw file_failure(folder + "/" + names[i], "write", error);
         }
         if (const std::optional<FileIdentity> identity = identity_of(fd.get())) made[identity->inode] = i;
+        made_folded.emplace(lower_case(names[i]), i);
     }
     return temporary;
+}
+
+bool PendingOutputs::folds_case(const std::string& folder) {
+    std::lock_guard lock(guard_);
+    if (discarded_) throw stopped();
+    std::string probe = (fs::path(folder) / ".ozone_sites-case-XXXXXX").string();
+    const FileDescriptor fd(sys::mkostemp(probe.data(), O_CLOEXEC));
+    if (!fd.is_open()) return false;
+    std::string swapped = probe;
+    for (std::size_t i = swapped.size() - fs::path(probe).filename().string().size(); i < swapped.size(); ++i) {
+        const char c = swapped[i];
+        swapped[i] = c == lower(c) ? upper(c) : lower(c);
+    }
+    const bool folds = status_at(swapped).has_value();
+    sys::unlink(probe.c_str());
+    return folds;
 }
 
 void PendingOutputs::commit() {

@@ -49,6 +49,13 @@ public:
     std::string add_folder(const std::string& folder, const std::vector<std::string>& names,
                            const std::function<RunFailure(std::size_t, std::size_t)>& same_name);
 
+    // Whether `folder` folds letter case (FAT, exFAT, a case-folding ext4), so that
+    // names differing only in case name one file: a probe file is created there and
+    // looked up under its name with every letter's case swapped, then removed, under
+    // the lock that discard() takes, so that no signal leaves it behind. False for a
+    // folder that cannot take the probe: no output can be written there either.
+    bool folds_case(const std::string& folder);
+
     // Renames every output into place, all or none: on a failure every earlier output
     // is put back as it was and RunFailure is thrown. A termination signal that
     // arrives meanwhile takes effect when the commit has ended.

@@ -22,6 +22,7 @@ std::vector<RunFile> TextOutput::planned_files() const {
     }
     const std::string stations = folder_ + "/" + stations_file;
     files.push_back(run_file("the station list " + stations, stations, true));
+    for (RunFile& file : files) file.named_in_own_folder = true;
     return files;
 }
 
