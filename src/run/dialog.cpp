@@ -36,7 +36,8 @@ Site hold_dialog(Console& console, ConsoleInput& console_input, OutputFile& site
                                     ", and '" + unread + "' was not read (decimal commas? Write decimals with a point, as in 52.10, 5.18)"));
     }
     // A site with no grid point at all is refused later, with its own message.
-    if (!inside_grid(site.lat, site.lon) && find_nearest(site.lat, site.lon)) console.report(warning_line(outside_grid_problem("the site", site.lat, site.lon)));
+    if (!inside_grid(site.lat, site.lon) && find_nearest(site.lat, site.lon))
+        console.report(warning_line(outside_grid_problem("the site", site.lat, site.lon)));
 
     write_text_line(console, " Wait - program is running, expected time of calculation 2-3 minute on standard PC");
     return site;

@@ -27,9 +27,9 @@ TEST(FileRemoval, EveryFileGoesWhateverThreadsStart) {
         }
         paths.push_back((dir / "never-written").string());
         {
-            const testing::SystemFailures failures(c.refused_thread == 0 ? std::vector<testing::InjectedFailure>{}
-                                                                         : std::vector<testing::InjectedFailure>{
-                                                                               {sys::Call::thread, c.refused_thread, EAGAIN, true}});
+            const testing::SystemFailures failures(c.refused_thread == 0
+                                                       ? std::vector<testing::InjectedFailure>{}
+                                                       : std::vector<testing::InjectedFailure>{{sys::Call::thread, c.refused_thread, EAGAIN, true}});
             remove_files(paths);
         }
         EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.files << " files, thread " << c.refused_thread << " refused";

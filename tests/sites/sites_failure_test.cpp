@@ -250,8 +250,7 @@ TEST(SitesProgress, TheSignalsMessageStandsOnALineOfItsOwn) {
     const testing::Ending ending = run.wait();
     ::close(fifo);
     EXPECT_EQ(ending.signal, SIGINT);
-    EXPECT_NE(ending.err.find("\x1b[K\r\x1b[Kozone_sites: stopped by signal 2 (Interrupt); no output written\n"), std::string::npos)
-        << ending.err;
+    EXPECT_NE(ending.err.find("\x1b[K\r\x1b[Kozone_sites: stopped by signal 2 (Interrupt); no output written\n"), std::string::npos) << ending.err;
 }
 
 TEST(SitesProgress, OneLineOnATerminalOnly) {

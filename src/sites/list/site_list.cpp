@@ -355,17 +355,18 @@ std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites
     const auto first_east = std::find_if(sites.begin(), sites.end(), [](const ListedSite& site) { return site.typed_east.has_value(); });
     if (first_east != sites.end()) {
         const auto east = std::count_if(first_east, sites.end(), [](const ListedSite& site) { return site.typed_east.has_value(); });
-        warnings.push_back(warning_line(
-            (east == 1 ? std::string("a site gives its longitude") : std::to_string(east) + " sites give their longitude") +
-            " from 0 to 360 degrees east, read as that value minus 360 (" + first_east->place.file_name + ", line " +
-            std::to_string(first_east->place.line) + ": '" + first_east->name + "' " + shortest_text(*first_east->typed_east) + " read as " +
-            shortest_text(first_east->typed_lon) + ")"));
+        warnings.push_back(
+            warning_line((east == 1 ? std::string("a site gives its longitude") : std::to_string(east) + " sites give their longitude") +
+                         " from 0 to 360 degrees east, read as that value minus 360 (" + first_east->place.file_name + ", line " +
+                         std::to_string(first_east->place.line) + ": '" + first_east->name + "' " + shortest_text(*first_east->typed_east) +
+                         " read as " + shortest_text(first_east->typed_lon) + ")"));
     }
     std::size_t outside = 0;
     for (const ListedSite& site : sites) {
         if (!site.outside_grid) continue;
         if (++outside > told_one_by_one) continue;
-        warnings.push_back(warning_line(site.place.file_name + ", line " + std::to_string(site.place.line) + ": " + outside_grid_problem("'" + site.name + "'", site.lat, site.lon)));
+        warnings.push_back(warning_line(site.place.file_name + ", line " + std::to_string(site.place.line) + ": " +
+                                        outside_grid_problem("'" + site.name + "'", site.lat, site.lon)));
     }
     if (outside > told_one_by_one) {
         warnings.push_back(warning_line(std::to_string(outside) + " sites in all lie outside the grid"));

@@ -151,11 +151,18 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"name,lat,lon\nnext\xC2\x85line,52,5\n", 4, "line 2, column 1", "control character"},
         // UTF-8 lines are shown as written and counted in characters; a byte order
         // mark takes no column; other bytes are shown as '?', one column each.
-        {"Name;Breite;L\xC3\xA4nge\nIza\xC3\xB1" "a;28,3;-16,5x\n", 4, "line 2, column 17",
-         "  Iza\xC3\xB1" "a;28,3;-16,5x\n                  ^\n"},
-        {"\xEF\xBB\xBF" "name,lat,latitude,lon\n", 4, "line 1, column 10", "  name,lat,latitude,lon\n           ^\n"},
+        {"Name;Breite;L\xC3\xA4nge\nIza\xC3\xB1"
+         "a;28,3;-16,5x\n",
+         4, "line 2, column 17",
+         "  Iza\xC3\xB1"
+         "a;28,3;-16,5x\n                  ^\n"},
+        {"\xEF\xBB\xBF"
+         "name,lat,latitude,lon\n",
+         4, "line 1, column 10", "  name,lat,latitude,lon\n           ^\n"},
         {"name,note,lat,lon\nx,L\xE4nge,52,5x\n", 4, "line 2, column 13", "  x,L?nge,52,5x\n              ^\n"},
-        {"name,note,lat,lon\nx,\xC2\x85" ",52,5x\n", 4, "line 2, column 9", "  x,?,52,5x\n          ^\n"},
+        {"name,note,lat,lon\nx,\xC2\x85"
+         ",52,5x\n",
+         4, "line 2, column 9", "  x,?,52,5x\n          ^\n"},
     };
     set_program_name("ozone_sites");
     for (const Case& c : cases) {
@@ -277,14 +284,10 @@ TEST(SiteList, LongitudesCountedFromZeroTo360) {
         const char* list;
         const char* west;  // the same site as typed in a plain list
     } cases[] = {
-        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,355.18\n", "-4.82"},
-        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,\"355,18\"\n", "-4.82"},
-        {"name;lat;lon\nDe Bilt;52,1;5,18\nx;52;359,9999999\n", "-0.0000001"},
-        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,3.5518E2\n", "-4.82"},
-        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,180.5\n", "-179.5"},
-        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,200\n", "-160"},
-        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,+345.000\n", "-15"},
-        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,360\n", "0"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,355.18\n", "-4.82"},           {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,\"355,18\"\n", "-4.82"},
+        {"name;lat;lon\nDe Bilt;52,1;5,18\nx;52;359,9999999\n", "-0.0000001"}, {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,3.5518E2\n", "-4.82"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,180.5\n", "-179.5"},           {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,200\n", "-160"},
+        {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,+345.000\n", "-15"},           {"name,lat,lon\nDe Bilt,52.1,5.18\nx,52,360\n", "0"},
     };
     for (const Case& c : cases) {
         const auto sites = read_site_list(c.list, "sites.csv");
