@@ -92,7 +92,8 @@ std::string write_site_list(const std::filesystem::path& folder, int count) {
     return path;
 }
 
-// The many-sites command: 1000 sites to NetCDF, 100 and 1 to text series.
+// The many-sites command: 1000 sites to NetCDF and to CSV, 100 and 1 to text
+// series, each against its target ratio to wc -l.
 void time_sites(const std::string& sites_program, const std::string& data, int runs, const Command& wc) {
     const std::filesystem::path out = std::filesystem::absolute(data) / "sites-out";
     std::filesystem::create_directories(out);
@@ -100,18 +101,23 @@ void time_sites(const std::string& sites_program, const std::string& data, int r
         int sites;
         std::vector<std::string> output;
         const char* label;
+        double target;
     } cases[] = {
-        {1000, {"--netcdf", (out / "sites.nc").string()}, "1000 sites, NetCDF"},
-        {100, {"--text", (out / "text100").string()}, "100 sites, text   "},
-        {1, {"--text", (out / "text1").string()}, "1 site, text      "},
+        {1000, {"--netcdf", (out / "sites.nc").string()}, "1000 sites, NetCDF", 6.0},
+        {1000, {"--csv", (out / "sites.csv").string()}, "1000 sites, CSV   ", 15.0},
+        {100, {"--text", (out / "text100").string()}, "100 sites, text   ", 3.0},
+        {1, {"--text", (out / "text1").string()}, "1 site, text      ", 1.0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {sites_program, "--quiet", "-C", data, write_site_list(out, c.sites)};
         argv.insert(argv.end(), c.output.begin(), c.output.end());
         const std::vector<RunFigures> figures = medians_interleaved(runs, {{argv, ""}, wc}, data);
         const double rss_mb = static_cast<double>(figures[0].peak_kilobytes) / 1024.0;
-        std::printf("ozone_sites, %s: median %.3f s, wc -l in the same rounds %.3f s (ratio %.2f), peak resident memory %.1f MB (bound %.1f MB)\n",
-                    c.label, figures[0].seconds, figures[1].seconds, figures[0].seconds / figures[1].seconds, rss_mb, 32.0 + 0.3 * c.sites);
+        const double ratio = figures[0].seconds / figures[1].seconds;
+        std::printf(
+            "ozone_sites, %s: median %.3f s, wc -l in the same rounds %.3f s (ratio %.2f, target %.0f: %s), peak resident memory %.1f MB "
+            "(bound %.1f MB)\n",
+            c.label, figures[0].seconds, figures[1].seconds, ratio, c.target, ratio <= c.target ? "met" : "MISSED", rss_mb, 32.0 + 0.3 * c.sites);
     }
 }
 
@@ -147,7 +153,8 @@ int main(int argc, char** argv) {
     std::printf("input: %ju bytes (%.1f MB) in 3 grid files; %d timed runs each, warm page cache\n", bytes, megabytes, runs);
     std::printf("ozone_series : median %.3f s, %.0f MB/s\n", program_figures.seconds, megabytes / program_figures.seconds);
     std::printf("wc -l        : median %.3f s, %.0f MB/s\n", wc_figures.seconds, megabytes / wc_figures.seconds);
-    std::printf("ratio ozone_series / wc -l: %.2f\n", program_figures.seconds / wc_figures.seconds);
+    const double series_ratio = program_figures.seconds / wc_figures.seconds;
+    std::printf("ratio ozone_series / wc -l: %.2f (target 1.0: %s)\n", series_ratio, series_ratio <= 1.0 ? "met" : "MISSED");
     std::printf("peak resident memory of ozone_series: %.1f MB on the full input, %.1f MB on a one-day input\n",
                 static_cast<double>(program_figures.peak_kilobytes) / 1024.0, static_cast<double>(one_day_figures.peak_kilobytes) / 1024.0);
     if (argc == 6) time_sites(std::filesystem::absolute(argv[5]).string(), data, runs, {wc, ""});

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "io/record_file.h"
+#include "text/field_format.h"
 
 namespace ozone {
 namespace {
@@ -23,9 +24,26 @@ constexpr std::array<const char*, 9> header_lines = {
 
 }  // namespace
 
+void append_series_line(std::string& line, const SeriesRow& row) {
+    // The series layout: 1X, I4, 2(1X, I2), 1X, I3, 4X, F5.1, 5X, I3, 10X, I1, each
+    // field written in place.
+    std::array<char, 43> text;
+    text.fill(' ');
+    write_integer_field(&text[1], row.year, 4);
+    write_integer_field(&text[6], row.month, 2);
+    write_integer_field(&text[9], row.day, 2);
+    write_integer_field(&text[12], row.jul, 3);
+    write_fixed_field(&text[19], row.o3_inter, 5, 1);
+    write_integer_field(&text[29], row.o3_grid, 3);
+    write_integer_field(&text[42], row.index, 1);
+    line.append(text.data(), text.size());
+}
+
 void write_series_row(OutputFile& series, const SeriesRow& row) {
-    const std::array<FieldValue, 7> fields = {row.year, row.month, row.day, row.jul, row.o3_inter, row.o3_grid, row.index};
-    write_record(series, layouts::series_record, fields);
+    thread_local std::string line;
+    line.clear();
+    append_series_line(line, row);
+    series.write_line(line);
 }
 
 SeriesRow late_satellite_row(const SiteDay& day) {

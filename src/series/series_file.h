@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "series/calendar.h"
 #include "series/day_tables.h"
@@ -60,6 +61,10 @@ SeriesRow late_satellite_row(const SiteDay& day);
 
 void write_series_header(OutputFile& series);
 void write_series_row(OutputFile& series, const SeriesRow& row);
+
+// Appends the row's line, without line end, as the series layout formats it: every
+// row of every site passes through here, so the fields are written directly.
+void append_series_line(std::string& line, const SeriesRow& row);
 
 // The nine header lines, then one merged line for every day 1950-01-01 to 2004-12-31.
 void write_series(OutputFile& series, const DayTables& tables);

@@ -2,13 +2,24 @@
 // Integer and fixed-point output fields, with asterisks for values too wide.
 #include "text/field_format.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "text/decimal.h"
 
 namespace ozone {
 namespace {
+
+// Writes the `length` characters of `text` right-justified into the `width` columns
+// at `field`, or asterisks when they do not fit.
+// One loop over a few columns, cheaper here than calls to copy and fill.
+void put_fitted(char* field, int width, const char* text, std::size_t length) {
+    const auto w = static_cast<std::size_t>(width);
+    const std::size_t pad = w - length;
+    for (std::size_t i = 0; i < w; ++i) field[i] = length > w ? '*' : i < pad ? ' ' : text[i - pad];
+}
 
 void append_fitted(std::string& line, const std::string& text, int width, bool left_justified) {
     const auto w = static_cast<std::size_t>(width);
@@ -52,16 +63,76 @@ std::string rounded_text(float value, int width, int decimals) {
     return text;
 }
 
+// Values of at most five integer digits and two decimals are rounded exactly by the
+// recipe, except near halves: it takes a value whose first sixteen digits are a half
+// for a half (0.055 as a single is 0.0549999997, and prints 0.06). Away from halves
+// they are rounded here directly, in a double product that is exact (a single has
+// 24 bits, 100 adds 7); values near a half, and values that round to zero, are left
+// to the recipe. False when not written.
+bool write_fixed_directly(char* field, float value, int width, int decimals) {
+    if (decimals > 2 || value == 0.0f || !(std::fabs(value) < 1e5f)) return false;  // NaN fails the comparison too
+    constexpr std::array<double, 3> scales = {1.0, 10.0, 100.0};
+    const double scaled = std::fabs(static_cast<double>(value)) * scales[static_cast<std::size_t>(decimals)];
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return false;
+    const std::uint32_t units = whole + (fraction > 0.5 ? 1u : 0u);
+    if (units == 0) return false;
+
+    // The text is built from its end: decimals, point, whole part, sign.
+    std::array<char, 16> text;
+    std::size_t start = text.size();
+    std::uint32_t rest = units;
+    for (int i = 0; i < decimals; ++i) {
+        text[--start] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    text[--start] = '.';
+    const bool negative = std::signbit(value);
+    if (rest != 0) {
+        for (; rest != 0; rest /= 10) text[--start] = static_cast<char>('0' + rest % 10);
+    } else if (width >= (negative ? 1 : 0) + decimals + 2) {
+        text[--start] = '0';
+    }
+    if (negative) text[--start] = '-';
+    put_fitted(field, width, text.data() + start, text.size() - start);
+    return true;
+}
+
 }  // namespace
 
+void write_signed_or_wide_field(char* field, std::int32_t value, int width) {
+    std::array<char, 12> text;
+    std::size_t start = text.size();
+    auto magnitude = static_cast<std::uint32_t>(value < 0 ? -static_cast<std::int64_t>(value) : value);
+    do {
+        text[--start] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) text[--start] = '-';
+    put_fitted(field, width, text.data() + start, text.size() - start);
+}
+
+void write_fixed_field(char* field, float value, int width, int decimals) {
+    if (write_fixed_directly(field, value, width, decimals)) return;
+    std::string text;
+    append_fixed_field_by_recipe(text, value, width, decimals);
+    std::memcpy(field, text.data(), text.size());
+}
+
 void append_integer_field(std::string& line, std::int32_t value, int width) {
-    const std::int64_t wide = value;
-    std::string text = std::to_string(wide < 0 ? -wide : wide);
-    if (wide < 0) text.insert(text.begin(), '-');
-    append_fitted(line, text, width, false);
+    const std::size_t start = line.size();
+    line.resize(start + static_cast<std::size_t>(width));
+    write_integer_field(line.data() + start, value, width);
 }
 
 void append_fixed_field(std::string& line, float value, int width, int decimals) {
+    const std::size_t start = line.size();
+    line.resize(start + static_cast<std::size_t>(width));
+    write_fixed_field(line.data() + start, value, width, decimals);
+}
+
+void append_fixed_field_by_recipe(std::string& line, float value, int width, int decimals) {
     if (value == 0.0f) {
         if (width < decimals + 1) {
             line.append(static_cast<std::size_t>(width), '*');

@@ -2,6 +2,9 @@
 // The merge rule of one series day, and the written series record.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "series/series_file.h"
 #include "support/temp_dir.h"
 #include "text/record.h"
@@ -57,6 +60,10 @@ TEST(SeriesRecord, Columns) {
         {{1950, 1, 1, 1, -99.9f, -99, 0, EstimateMethod::bilinear}, " 1950  1  1   1    -99.9     -99          0"},
         {{1987, 3, 4, 63, 321.4f, 318, 0, EstimateMethod::bilinear}, " 1987  3  4  63    321.4     318          0"},
         {{2000, 12, 31, 366, 300.25f, 1000, 1, EstimateMethod::nearest_grid_point}, " 2000 12 31 366    300.2     ***          1"},
+        {{2009, 3, 20, 79, 476.25f, 476, 1, EstimateMethod::bilinear}, " 2009  3 20  79    476.3     476          1"},
+        {{-1, 100, -5, 1000, 1000.0f, -100, 10, EstimateMethod::bilinear}, "   -1 ** -5 ***    *****     ***          *"},
+        {{12345, 0, 0, 0, std::nanf(""), 0, 0, EstimateMethod::bilinear}, " ****  0  0   0    NaN         0          0"},
+        {{1950, 1, 1, 1, -0.04f, 0, 0, EstimateMethod::bilinear}, " 1950  1  1   1      0.0       0          0"},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;
@@ -64,6 +71,9 @@ TEST(SeriesRecord, Columns) {
         write_series_row(file, c.row);
         file.close();
         EXPECT_EQ(dir.read("series.txt"), std::string(c.line) + "\r\n");
+        // The direct line is the layout's.
+        const std::array<FieldValue, 7> fields = {c.row.year, c.row.month, c.row.day, c.row.jul, c.row.o3_inter, c.row.o3_grid, c.row.index};
+        EXPECT_EQ(format_record(layouts::series_record, fields), c.line);
     }
 }
 

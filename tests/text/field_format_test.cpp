@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 
 namespace ozone {
@@ -53,6 +57,36 @@ TEST(FixedField, RoundedRightJustifiedOrAsterisks) {
     for (const Case& c : cases) {
         EXPECT_EQ(fixed_field(c.value, c.width, c.decimals), c.expected) << c.value << " F" << c.width << "." << c.decimals;
     }
+}
+
+// The direct rounding of the fields the outputs print (F5.1, F5.2) against the
+// decimal recipe: a dense sweep of the singles from 1 to 1024, small ones and their
+// negatives, and every exact half with its neighbours.
+TEST(FixedField, DirectRoundingIsTheRecipes) {
+    std::size_t differing = 0;
+    const auto check = [&](float value) {
+        for (const int decimals : {1, 2}) {
+            std::string recipe;
+            append_fixed_field_by_recipe(recipe, value, 5, decimals);
+            const std::string direct = fixed_field(value, 5, decimals);
+            if (direct != recipe && ++differing <= 10)
+                ADD_FAILURE() << std::setprecision(12) << value << " F5." << decimals << ": " << direct << " against " << recipe;
+        }
+    };
+    for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1.0f); bits <= std::bit_cast<std::uint32_t>(1024.0f); bits += 61) {
+        check(std::bit_cast<float>(bits));
+        check(-std::bit_cast<float>(bits));
+    }
+    for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1e-4f); bits < std::bit_cast<std::uint32_t>(1.0f); bits += 997) {
+        check(std::bit_cast<float>(bits));
+        check(-std::bit_cast<float>(bits));
+    }
+    for (int k = -20000; k <= 200000; ++k) {
+        float value = static_cast<float>(k / 200.0);
+        for (int step = 0; step < 3; ++step) value = std::nextafter(value, -std::numeric_limits<float>::infinity());
+        for (int step = 0; step < 7; ++step, value = std::nextafter(value, std::numeric_limits<float>::infinity())) check(value);
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+
 #include "io/system.h"
 #include "sites/write/output_schema.h"
 #include "text/field_format.h"
@@ -27,13 +29,16 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
     const DatedCell cell = dated_cell(row);
     // The digits the text series prints, without its leading blanks.
     if (cell.has_o3_inter) {
-        std::string number;
-        append_fixed_field(number, row.o3_inter, 5, 1);
-        out.append(number, number.find_first_not_of(' '));
+        const std::size_t start = out.size();
+        append_fixed_field(out, row.o3_inter, 5, 1);
+        out.erase(start, out.find_first_not_of(' ', start) - start);
     }
-    out.append(",");
-    if (cell.has_o3_grid) out.append(std::to_string(row.o3_grid));
-    out.append(",");
+    out.push_back(',');
+    if (cell.has_o3_grid) {
+        char digits[12];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, row.o3_grid).ptr);
+    }
+    out.push_back(',');
     if (cell.has_source()) out.push_back(static_cast<char>('0' + cell.source));
     out.append(",");
     if (cell.has_method()) out.push_back(static_cast<char>('0' + cell.method));
