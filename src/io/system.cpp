@@ -3,6 +3,7 @@
 #include "io/system.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -135,6 +136,10 @@ int ftruncate(int fd, off_t length) {
 
 int fsync(int fd) {
     return through_seam(Call::sync, [&] { return ::fsync(fd); });
+}
+
+int start_writeback(int fd, off_t offset, off_t length) {
+    return through_seam(Call::writeback, [&] { return ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE); });
 }
 
 int rename(const char* from, const char* to) {

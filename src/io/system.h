@@ -27,6 +27,7 @@ enum class Call {
     stat,  // stat, lstat and fstat
     truncate,
     sync,
+    writeback,  // starting the disk writes of a range
     rename,
     link,
     unlink,
@@ -55,6 +56,8 @@ int lstat(const char* path, struct stat* info);
 ssize_t readlink(const char* path, char* into, std::size_t size);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
+// Starts writing the file's bytes from `offset` on to the disk, without waiting.
+int start_writeback(int fd, off_t offset, off_t length);
 int rename(const char* from, const char* to);
 int link(const char* from, const char* to);
 int unlink(const char* path);

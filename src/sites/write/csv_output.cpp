@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 
 #include "io/system.h"
 #include "sites/write/output_schema.h"
@@ -25,24 +28,33 @@ std::string csv_name_field(std::string_view name) {
 void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates) {
     const std::optional<std::int32_t> index = dated_index(row);
     if (!index) return;
-    out.append(name_field).append(",").append(dates.of(*index)).append(",");
+    // The row is written in place: its numbers take at most 5 + 11 + 1 + 1
+    // characters, with 5 commas and the line end.
+    constexpr std::size_t numbers_and_separators = 24;
+    const std::size_t start = out.size();
+    out.resize(start + name_field.size() + IsoDates::date_length + numbers_and_separators);
+    char* at = std::copy(name_field.begin(), name_field.end(), out.data() + start);
+    *at++ = ',';
+    std::memcpy(at, dates.of(*index).data(), IsoDates::date_length);
+    at += IsoDates::date_length;
+    *at++ = ',';
     const DatedCell cell = dated_cell(row);
     // The digits the text series prints, without its leading blanks.
     if (cell.has_o3_inter) {
-        const std::size_t start = out.size();
-        append_fixed_field(out, row.o3_inter, 5, 1);
-        out.erase(start, out.find_first_not_of(' ', start) - start);
+        std::array<char, 5> field;
+        write_fixed_field(field.data(), row.o3_inter, 5, 1);
+        std::size_t first = 0;
+        while (first + 1 < field.size() && field[first] == ' ') ++first;
+        for (std::size_t i = first; i < field.size(); ++i) *at++ = field[i];
     }
-    out.push_back(',');
-    if (cell.has_o3_grid) {
-        char digits[12];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, row.o3_grid).ptr);
-    }
-    out.push_back(',');
-    if (cell.has_source()) out.push_back(static_cast<char>('0' + cell.source));
-    out.append(",");
-    if (cell.has_method()) out.push_back(static_cast<char>('0' + cell.method));
-    out.append("\n");
+    *at++ = ',';
+    if (cell.has_o3_grid) at = std::to_chars(at, at + 11, row.o3_grid).ptr;
+    *at++ = ',';
+    if (cell.has_source()) *at++ = static_cast<char>('0' + cell.source);
+    *at++ = ',';
+    if (cell.has_method()) *at++ = static_cast<char>('0' + cell.method);
+    *at++ = '\n';
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::vector<RunFile> CsvOutput::planned_files() const {

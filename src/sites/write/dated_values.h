@@ -27,12 +27,13 @@ inline std::optional<std::int32_t> dated_index(const SeriesRow& row) {
 class IsoDates {
 public:
     explicit IsoDates(std::int32_t last_index);
+    static constexpr std::size_t date_length = 10;  // YYYY-MM-DD
+
     std::string_view of(std::int32_t index) const {
         return std::string_view(text_).substr(static_cast<std::size_t>(index - 1) * date_length, date_length);
     }
 
 private:
-    static constexpr std::size_t date_length = 10;
     std::string text_;
 };
 
