@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// An output written as bytes through a descriptor it does not own: the CSV output and
-// the NetCDF file's image.
+// An output written as bytes in order through a descriptor it does not own: the CSV
+// output.
 #pragma once
 
 #include <string>
@@ -21,7 +21,7 @@ public:
 private:
     int fd_;
     std::string shown_name_;
-    long long written_ = 0;      // bytes written through this object
+    long long written_ = 0;       // bytes written through this object
     long long written_back_ = 0;  // bytes whose writing to the disk was started
 };
 

@@ -112,6 +112,10 @@ ssize_t write(int fd, const void* from, std::size_t size) {
     return through_seam(Call::write, [&] { return ::write(fd, from, size); });
 }
 
+ssize_t pwrite(int fd, const void* from, std::size_t size, off_t offset) {
+    return through_seam(Call::write, [&] { return ::pwrite(fd, from, size, offset); });
+}
+
 int fstat(int fd, struct stat* info) {
     if (failed(Call::stat)) return -1;
     return ::fstat(fd, info);

@@ -50,6 +50,7 @@ int close(int fd);
 ssize_t read(int fd, void* into, std::size_t size);
 ssize_t pread(int fd, void* into, std::size_t size, off_t offset);
 ssize_t write(int fd, const void* from, std::size_t size);
+ssize_t pwrite(int fd, const void* from, std::size_t size, off_t offset);
 int fstat(int fd, struct stat* info);
 int stat(const char* path, struct stat* info);
 int lstat(const char* path, struct stat* info);
@@ -109,7 +110,12 @@ std::thread start_thread(Function&& function) {
     if (const int error = detail::injected_failure(Call::thread); error != 0) {
         throw std::system_error(error, std::generic_category(), "cannot start a thread");
     }
-    return std::thread(std::forward<Function>(function));
+    try {
+        return std::thread(std::forward<Function>(function));
+    } catch (const std::system_error& error) {
+        // The same words as an injected failure: a limit on tasks or memory.
+        throw std::system_error(error.code(), "cannot start a thread");
+    }
 }
 
 }  // namespace ozone::sys

@@ -264,10 +264,16 @@ TEST(SitesOutputs, OutOfMemoryIsSaidSo) {
 #endif
     TempDir dir;
     fill(dir);
-    for (const rlim_t limit : {rlim_t{60} << 20, rlim_t{100} << 20}) {
-        const auto result = testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--netcdf", "out.nc", "-q"}).with_limit(RLIMIT_AS, limit));
-        EXPECT_EQ(result.status, 12) << (limit >> 20) << " MB: " << result.err;
-        EXPECT_NE(result.err.find("out of memory"), std::string::npos) << (limit >> 20) << " MB: " << result.err;
+    // Too little to load the NetCDF library, then too little for the run's threads.
+    const struct {
+        rlim_t limit;
+        const char* saying;
+    } cases[] = {{rlim_t{60} << 20, "out of memory"}, {rlim_t{80} << 20, "cannot start a thread"}};
+    for (const auto& c : cases) {
+        const auto result =
+            testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--netcdf", "out.nc", "-q", "-j4"}).with_limit(RLIMIT_AS, c.limit));
+        EXPECT_EQ(result.status, 12) << (c.limit >> 20) << " MB: " << result.err;
+        EXPECT_NE(result.err.find(c.saying), std::string::npos) << (c.limit >> 20) << " MB: " << result.err;
         EXPECT_FALSE(fs::exists(dir / "out.nc"));
     }
 }
@@ -319,10 +325,14 @@ TEST(SitesOutputs, ALongValueInAColumnCostsItsOwnSizeOnly) {
 TEST(SitesOutputs, NetcdfOnAFullDiskOrBeyondTheFileSizeLimit) {
     TempDir dir;
     fill(dir);
-    const auto limited = testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--netcdf", "out.nc"}).with_limit(RLIMIT_FSIZE, 16 << 10));
-    EXPECT_EQ(limited.status, 12) << limited.err;
-    EXPECT_NE(limited.err.find("cannot write out.nc"), std::string::npos) << limited.err;
-    EXPECT_FALSE(fs::exists(dir / "out.nc"));
+    // The file is written as it is made: the limit strikes at its start or among its
+    // data chunks.
+    for (const rlim_t limit : {rlim_t{16} << 10, rlim_t{64} << 10}) {
+        const auto limited = testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--netcdf", "out.nc"}).with_limit(RLIMIT_FSIZE, limit));
+        EXPECT_EQ(limited.status, 12) << limited.err;
+        EXPECT_NE(limited.err.find("cannot write out.nc: File too large"), std::string::npos) << limited.err;
+        EXPECT_FALSE(fs::exists(dir / "out.nc"));
+    }
 
     const testing::SmallTmpfs mounted("16k");
     if (!mounted) GTEST_SKIP() << mounted.problem();

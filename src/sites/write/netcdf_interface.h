@@ -55,18 +55,30 @@ struct NetcdfDescription {
 // any thread, so that compression runs in parallel.
 using GroupChunks = std::array<std::vector<std::vector<unsigned char>>, data_variables.size()>;
 
-// A file being built in memory: the coordinates are in at creation, each station's
-// chunks follow, and the finished file is handed over as bytes, which the command
-// writes itself. The library never touches the disk, so a full disk or a removed
-// temporary file is the command's own failure, never the library's. Failures throw
-// std::runtime_error with the reason.
+// Where the file's bytes go: the command's own output file, written through its
+// system seam. The library calls these from its C code, so they never throw: each
+// returns 0 or the errno value of its failure, which the command then reports.
+class FileSink {
+public:
+    virtual ~FileSink() = default;
+    virtual int write_at(std::uint64_t offset, std::span<const unsigned char> bytes) = 0;
+    // Bytes beyond the end of the file read as zeros.
+    virtual int read_at(std::uint64_t offset, std::span<unsigned char> bytes) = 0;
+    virtual int truncate(std::uint64_t length) = 0;
+};
+
+// A file being written into a sink: the coordinates are in at creation, each group
+// of stations' chunks follows as it is ready, so memory does not grow with the
+// stations. The library holds no descriptor of its own: a full disk or a file-size
+// limit is the sink's failure, which the command reports. Failures throw
+// std::runtime_error with the reason, or std::bad_alloc.
 class NetcdfFile {
 public:
     virtual ~NetcdfFile() = default;
     // The chunks of the `group`th group of chunk_shape().stations stations.
     virtual void put_group(std::size_t group, const GroupChunks& chunks) = 0;
-    // Completes the file and gives its bytes; nothing of it stays open in the library.
-    virtual std::span<const unsigned char> finish() = 0;
+    // Completes the file; nothing of it stays open in the library.
+    virtual void finish() = 0;
 };
 
 class NetcdfModule {
@@ -75,8 +87,9 @@ public:
     // Compresses the group's values chunk by chunk, `shape.days` days a chunk;
     // throws std::runtime_error ("compression failed") or std::bad_alloc.
     virtual void compress_group(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) const = 0;
-    // Defines the file and writes the stations; throws std::runtime_error.
-    virtual std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const = 0;
+    // Defines the file in `sink` and writes the stations; throws std::runtime_error.
+    virtual std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description,
+                                               FileSink& sink) const = 0;
 };
 
 // The module's one entry point, found by name when it is loaded.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// The NetCDF module's entry: the NetCDF C library defines the file in memory, and the
-// data chunks, compressed on the worker threads, go in through HDF5's direct chunk
-// write into HDF5's in-memory file, whose buffer is taken over at the end. The chunks
-// carry the filters the variables declare, so every reader decodes them.
+// The NetCDF module's entry: the NetCDF C library defines the file in memory, HDF5
+// opens it in the command's output file through a driver of ours, and the data
+// chunks, compressed on the worker threads, go in through HDF5's direct chunk write
+// as they come. The chunks carry the filters the variables declare, so every reader
+// decodes them.
 #include "sites/write/netcdf_chunk_codec.h"
-#include "sites/write/netcdf_file_image.h"
+#include "sites/write/netcdf_hdf5_file.h"
 
 namespace ozone {
 namespace {
@@ -15,8 +16,8 @@ public:
         compress_group_chunks(values, shape, chunks);
     }
 
-    std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description) const override {
-        return std::make_unique<Hdf5File>(stations, description);
+    std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description, FileSink& sink) const override {
+        return std::make_unique<Hdf5File>(stations, description, sink);
     }
 };
 

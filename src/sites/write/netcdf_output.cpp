@@ -3,7 +3,9 @@
 // compressed on the workers, and written into the file in list order.
 #include "sites/write/netcdf_output.h"
 
+#include <cerrno>
 #include <ctime>
+#include <new>
 #include <stdexcept>
 
 #include "grid/great_circle.h"
@@ -54,6 +56,18 @@ NetcdfDescription description_of(const SitesOptions& options, const std::vector<
     return description;
 }
 
+// The output file as the module's library writes to it.
+class TargetSink final : public FileSink {
+public:
+    explicit TargetSink(PositionedFile& file) : file_(file) {}
+    int write_at(std::uint64_t offset, std::span<const unsigned char> bytes) override { return file_.write_at(offset, bytes); }
+    int read_at(std::uint64_t offset, std::span<unsigned char> bytes) override { return file_.read_at(offset, bytes); }
+    int truncate(std::uint64_t length) override { return file_.truncate(length); }
+
+private:
+    PositionedFile& file_;
+};
+
 }  // namespace
 
 void NetcdfOutput::check_usable(const std::string& path) {
@@ -89,7 +103,8 @@ std::vector<RunFile> NetcdfOutput::planned_files() const { return {run_file("the
 void NetcdfOutput::reserve(PendingOutputs& pending) {
     description_ = description_of(options_, other_columns_, source_);
     const PendingFile& target = pending.add_file(path_);
-    target_.emplace(target.fd, target.shown_name);
+    target_.emplace(target.fd);
+    sink_ = std::make_unique<TargetSink>(*target_);
 }
 
 template <typename Step>
@@ -97,6 +112,12 @@ void NetcdfOutput::step(Step action) const {
     try {
         action();
     } catch (const std::runtime_error& error) {
+        // A failure of the file itself (a full disk, the file-size limit) is said as such.
+        if (const int failure = target_->failure(); failure == ENOMEM) {
+            throw std::bad_alloc();
+        } else if (failure != 0) {
+            throw file_failure(path_, "write", failure);
+        }
         throw write_failure(path_, error.what());
     }
 }
@@ -115,7 +136,7 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
                             great_circle_km(site.typed_lat, site.typed_lon, grid_lat, grid_lon)});
     }
     parts_.resize(slot_count);
-    step([&] { file_ = module_.create(stations, description_); });
+    step([&] { file_ = module_.create(stations, description_, *sink_); });
 }
 
 void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const ListedSite&, std::span<const SeriesRow> rows) {
@@ -137,9 +158,7 @@ void NetcdfOutput::write_part(std::size_t slot, std::size_t part) {
 }
 
 void NetcdfOutput::finish() {
-    std::span<const unsigned char> bytes;
-    step([&] { bytes = file_->finish(); });
-    target_->write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    step([&] { file_->finish(); });
     file_.reset();
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/byte_file.h"
+#include "io/positioned_file.h"
 #include "sites/options.h"
 #include "sites/write/netcdf_interface.h"
 #include "sites/write/site_output.h"
@@ -17,7 +17,7 @@ namespace ozone {
 class NetcdfOutput final : public SiteOutput {
 public:
     // Throws RunFailure (status 2) when this build or machine cannot write NetCDF, or
-    // the file named is a stream or a device: the file is built whole, then written.
+    // the file named is a stream or a device: the file is written at chosen offsets.
     static void check_usable(const std::string& path);
 
     // The file options.netcdf of `sites`, with the list's other columns over station;
@@ -55,7 +55,8 @@ private:
     const std::vector<ListColumn>& other_columns_;
     std::string source_;
     NetcdfDescription description_;  // made at the reservation, the time of the run
-    std::optional<ByteFile> target_;
+    std::optional<PositionedFile> target_;
+    std::unique_ptr<FileSink> sink_;  // target_ as the module writes to it
     std::vector<Part> parts_;
     std::unique_ptr<NetcdfFile> file_;
 };

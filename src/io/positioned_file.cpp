@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: Apache-2.0
+// Positioned reads and writes through the system seam, whole or failing.
+#include "io/positioned_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "io/system.h"
+
+namespace ozone {
+namespace {
+
+// Every few megabytes the system is asked to start writing the file to the disk, so
+// that the sync before the commit finds little left to wait for.
+constexpr std::uint64_t writeback_step = 8 << 20;
+
+}  // namespace
+
+int PositionedFile::failed(int error) {
+    if (failure_ == 0) failure_ = error;
+    return error;
+}
+
+int PositionedFile::write_at(std::uint64_t offset, std::span<const unsigned char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = sys::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (wrote < 0) return failed(errno);
+        if (wrote == 0) return failed(ENOSPC);
+        bytes = bytes.subspan(static_cast<std::size_t>(wrote));
+        offset += static_cast<std::uint64_t>(wrote);
+        unsynced_ += static_cast<std::uint64_t>(wrote);
+    }
+    if (unsynced_ >= writeback_step) {
+        // From the start to the end of the file: parts already on their way are passed over.
+        sys::start_writeback(fd_, 0, 0);
+        unsynced_ = 0;
+    }
+    return 0;
+}
+
+int PositionedFile::read_at(std::uint64_t offset, std::span<unsigned char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t got = sys::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (got < 0) return failed(errno);
+        if (got == 0) {
+            std::memset(bytes.data(), 0, bytes.size());
+            return 0;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(got));
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return 0;
+}
+
+int PositionedFile::truncate(std::uint64_t length) {
+    if (sys::ftruncate(fd_, static_cast<off_t>(length)) != 0) return failed(errno);
+    return 0;
+}
+
+}  // namespace ozone

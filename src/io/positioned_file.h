@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+// An output written at chosen offsets through a descriptor it does not own: the
+// NetCDF file, whose library lays out its parts itself. Nothing here throws, as the
+// library's C code calls it: each call returns 0 or the errno value of its failure,
+// and the first failure is kept for the command's message.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace ozone {
+
+class PositionedFile {
+public:
+    explicit PositionedFile(int fd) : fd_(fd) {}
+
+    int write_at(std::uint64_t offset, std::span<const unsigned char> bytes);
+    // Bytes beyond the end of the file read as zeros.
+    int read_at(std::uint64_t offset, std::span<unsigned char> bytes);
+    int truncate(std::uint64_t length);
+
+    // The errno value of the first failure, or 0.
+    int failure() const { return failure_; }
+
+private:
+    int failed(int error);
+
+    int fd_;
+    int failure_ = 0;
+    std::uint64_t unsynced_ = 0;  // bytes written since the disk writes were last started
+};
+
+}  // namespace ozone

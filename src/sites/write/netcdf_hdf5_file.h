@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: Apache-2.0
+// The file opened through HDF5 on the command's sink: the defined file written
+// first, then each group of stations' chunks written directly as it comes.
+#pragma once
+
+#include <array>
+#include <hdf5.h>
+#include <span>
+
+#include "sites/write/netcdf_interface.h"
+
+namespace ozone {
+
+class Hdf5File final : public NetcdfFile {
+public:
+    // Defines the file, writes it to `sink` and opens it there; throws
+    // std::runtime_error.
+    Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description, FileSink& sink);
+    ~Hdf5File() override;
+    void put_group(std::size_t group, const GroupChunks& chunks) override;
+    void finish() override;
+
+private:
+    void close() noexcept;
+
+    ChunkShape shape_;
+    hid_t file_ = -1;
+    std::array<hid_t, data_variables.size()> datasets_;  // in the order of data_variables
+};
+
+}  // namespace ozone
