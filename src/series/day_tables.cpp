@@ -14,8 +14,8 @@ void init_tables(DayTables& tables) {
     }
 }
 
-void load_source(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, Console& console) {
-    for_each_site_day(file, FileRole::day_tables, site, buffer, console,
+void load_source(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn) {
+    for_each_site_day(file, FileRole::day_tables, site, buffer, warn,
                       [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); });
 }
 

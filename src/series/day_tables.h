@@ -7,9 +7,9 @@
 
 #include "grid/grid_day.h"
 #include "grid/site_estimator.h"
-#include "io/console.h"
 #include "io/text_file.h"
 #include "series/day_placement.h"
+#include "series/site_days.h"
 
 namespace ozone {
 
@@ -43,6 +43,6 @@ inline void store_day(SourceTables& tables, std::int32_t index, Estimate estimat
 // Reads every grid day of `file` and stores its estimate and nearest-point raw value
 // at the day's index. A day whose date has no slot is skipped with a warning
 // through `console`.
-void load_source(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, Console& console);
+void load_source(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn);
 
 }  // namespace ozone

@@ -67,8 +67,8 @@ void write_series(OutputFile& series, const DayTables& tables) {
         [&](std::int32_t year, std::int32_t month, std::int32_t day) { write_series_row(series, merged_row(tables, year, month, day)); });
 }
 
-void append_late_satellite(OutputFile& series, InputFile& satellite, const SiteEstimator& site, GridDay& buffer, Console& console) {
-    for_each_site_day(satellite, FileRole::appended, site, buffer, console,
+void append_late_satellite(OutputFile& series, InputFile& satellite, const SiteEstimator& site, GridDay& buffer, const Warn& warn) {
+    for_each_site_day(satellite, FileRole::appended, site, buffer, warn,
                       [&](const SiteDay& day) { write_series_row(series, late_satellite_row(day)); });
 }
 

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "grid/grid_day.h"
 #include "grid/site_estimator.h"
-#include "io/console.h"
 #include "io/text_file.h"
 #include "series/day_placement.h"
 
@@ -19,13 +19,16 @@ struct SiteDay {
     std::int32_t nearest_raw;  // the raw value at the nearest grid point
 };
 
+// Where a file's warnings go: straight to the console, or kept to be told later in
+// file order when the files are read at the same time.
+using Warn = std::function<void(const std::string&)>;
+
 // Reads every grid day of `file` and hands the site's values of each day that can be
 // placed for `role` to `take`, in file order; the others are skipped with a warning.
 template <typename Take>
-void for_each_site_day(InputFile& file, FileRole role, const SiteEstimator& site, GridDay& buffer, Console& console, Take take) {
+void for_each_site_day(InputFile& file, FileRole role, const SiteEstimator& site, GridDay& buffer, const Warn& warn, Take take) {
     GridDayReader reader(file, site.points_used());
     const int nearest = grid_position(site.nearest().row, site.nearest().col);
-    const auto warn = [&](const std::string& line) { console.report(line); };
     bool any_day = false;
     while (reader.read(buffer)) {
         any_day = true;
@@ -33,7 +36,7 @@ void for_each_site_day(InputFile& file, FileRole role, const SiteEstimator& site
         if (date) take(SiteDay{*date, site.estimate(buffer.o3), buffer.raw[static_cast<std::size_t>(nearest)]});
     }
     // A file created empty by this run was already warned about.
-    if (!any_day && !file.created()) console.report(no_grid_day_warning(file.name()));
+    if (!any_day && !file.created()) warn(no_grid_day_warning(file.name()));
 }
 
 }  // namespace ozone

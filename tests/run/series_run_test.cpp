@@ -125,6 +125,39 @@ TEST(SeriesRun, InvalidCharacterInTheModelFileLeavesTheSeriesUntouched) {
     EXPECT_EQ(result.out.find("END OF CALCULATIONS"), std::string::npos);
 }
 
+// The model and the first satellite are read at the same time, yet what they say
+// is told in file order, and the model's failure is the one reported, whichever
+// file the run met first: the satellite's fault comes before the model's here.
+TEST(SeriesRun, TwoFilesReadTogetherAreToldInFileOrder) {
+    TempDir dir;
+    std::string model = grid_day_text(1987, 0, 4, values(300, 300));
+    for (int day = 1; day <= 200; ++day) model += grid_day_text(1987, 3, 1 + day % 28, values(300, 300));
+    model[265 * 50 * 150 + 265 * 3 + 21] = 'x';
+    std::string satellite = grid_day_text(1987, 13, 4, values(300, 300)) + grid_day_text(1987, 3, 4, values(300, 300));
+    satellite[265 * 50 + 21] = 'y';
+    dir.write("kavrin4_new.txt", model);
+    dir.write("niwa_new.txt", satellite);
+    const auto result = run_program(dir.path(), site);
+    EXPECT_EQ(result.status, 4);
+    const std::size_t model_warning = result.err.find("kavrin4_new.txt: grid day dated 1987-00-04");
+    const std::size_t model_fault = result.err.find("invalid character 'x' in kavrin4_new.txt");
+    ASSERT_NE(model_warning, std::string::npos) << result.err;
+    ASSERT_NE(model_fault, std::string::npos) << result.err;
+    EXPECT_LT(model_warning, model_fault) << result.err;
+    EXPECT_EQ(result.err.find("niwa_new.txt"), std::string::npos) << "a later file's words follow the model's failure: " << result.err;
+
+    // Without a fault in the model, the satellite's warning follows the model's, then its fault.
+    model[265 * 50 * 150 + 265 * 3 + 21] = ' ';
+    dir.write("kavrin4_new.txt", model);
+    const auto second = run_program(dir.path(), site);
+    EXPECT_EQ(second.status, 4);
+    const std::size_t satellite_warning = second.err.find("niwa_new.txt: grid day dated 1987-13-04");
+    const std::size_t satellite_fault = second.err.find("invalid character 'y' in niwa_new.txt");
+    ASSERT_NE(satellite_warning, std::string::npos) << second.err;
+    EXPECT_LT(second.err.find("kavrin4_new.txt: grid day dated 1987-00-04"), satellite_warning) << second.err;
+    EXPECT_LT(satellite_warning, satellite_fault) << second.err;
+}
+
 TEST(SeriesRun, LongerOldSeriesIsCutAtClose) {
     TempDir dir;
     std::string old_series;
