@@ -70,12 +70,16 @@ private:
     int made_;
 };
 
+// The stream goes into a thread's scratch buffer as large as any stream may be, and
+// the chunk keeps only its own bytes: a group's chunks wait for their turn to be
+// written, and room to spare in each would add up over the groups waiting.
 void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_count, unsigned stored_planes, std::vector<unsigned char>& out) {
     thread_local ThreadStream thread_stream;
+    thread_local std::vector<unsigned char> scratch;
     z_stream& stream = thread_stream.fresh();
-    out.resize(in.size() + in.size() / 8 + 1024);
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
+    scratch.resize(in.size() + in.size() / 8 + 1024);
+    stream.next_out = scratch.data();
+    stream.avail_out = static_cast<uInt>(scratch.size());
     const std::size_t plane_size = in.size() / plane_count;
     int status = Z_OK;
     for (std::size_t plane = 0; plane < plane_count && status == Z_OK; ++plane) {
@@ -86,8 +90,8 @@ void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_coun
         stream.avail_in = static_cast<uInt>(plane + 1 == plane_count ? in.size() - plane * plane_size : plane_size);
         status = deflate(&stream, plane + 1 == plane_count ? Z_FINISH : Z_NO_FLUSH);
     }
-    out.resize(stream.total_out);
     if (status != Z_STREAM_END) fail(status);
+    out = std::vector<unsigned char>(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(stream.total_out));
 }
 
 // Each time chunk of the columns into its own stream.
