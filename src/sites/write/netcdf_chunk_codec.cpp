@@ -5,35 +5,37 @@
 #include <zlib.h>
 
 #include <bit>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
 namespace ozone {
 namespace {
 
-// HDF5's shuffle filter: the first bytes of all elements, then the second bytes, ...
-void shuffle_bytes(const unsigned char* data, std::size_t element_size, std::size_t count, std::vector<unsigned char>& out) {
-    out.resize(element_size * count);
-    for (std::size_t byte = 0; byte < element_size; ++byte) {
-        unsigned char* plane = out.data() + byte * count;
-        for (std::size_t i = 0; i < count; ++i) plane[i] = data[i * element_size + byte];
-    }
-}
-
 // One chunk's elements in the file's order, day after day with the stations side by
 // side, gathered from the columns (a station's days one after the other), then
-// shuffled. The chunk is small enough to stay in the cache between the two steps.
+// shuffled as HDF5's shuffle filter does: the first bytes of all elements, then the
+// second bytes, ... Single bytes go straight to their place: shuffling them changes
+// nothing. The chunk is small enough to stay in the cache between the two steps.
 template <typename Value>
-void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days, std::size_t first_day, ChunkShape shape,
+void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days, std::size_t first_day, ChunkShape shape, std::vector<Value>& chunk,
                      std::vector<unsigned char>& out) {
-    thread_local std::vector<Value> chunk;
     const std::size_t stations = columns.size() / column_days;
-    chunk.resize(shape.days * stations);
+    const std::size_t count = shape.days * stations;
+    chunk.resize(count);
+    out.resize(count * sizeof(Value));
+    Value* gathered = sizeof(Value) == 1 ? reinterpret_cast<Value*>(out.data()) : chunk.data();
     for (std::size_t station = 0; station < stations; ++station) {
         const Value* days = columns.data() + station * column_days + first_day;
-        for (std::size_t day = 0; day < shape.days; ++day) chunk[day * stations + station] = days[day];
+        for (std::size_t day = 0; day < shape.days; ++day) gathered[day * stations + station] = days[day];
     }
-    shuffle_bytes(reinterpret_cast<const unsigned char*>(chunk.data()), sizeof(Value), chunk.size(), out);
+    if constexpr (sizeof(Value) > 1) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
+        for (std::size_t byte = 0; byte < sizeof(Value); ++byte) {
+            unsigned char* plane = out.data() + byte * count;
+            for (std::size_t i = 0; i < count; ++i) plane[i] = bytes[i * sizeof(Value) + byte];
+        }
+    }
 }
 
 [[noreturn]] void fail(int status) {
@@ -73,10 +75,25 @@ private:
 // The stream goes into a thread's scratch buffer as large as any stream may be, and
 // the chunk keeps only its own bytes: a group's chunks wait for their turn to be
 // written, and room to spare in each would add up over the groups waiting.
-void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_count, unsigned stored_planes, std::vector<unsigned char>& out) {
-    thread_local ThreadStream thread_stream;
-    thread_local std::vector<unsigned char> scratch;
-    z_stream& stream = thread_stream.fresh();
+// A thread's deflate state and buffers, reached once per group rather than per chunk:
+// a thread-local of a loaded module is reached through a call.
+struct ThreadScratch {
+    ThreadStream stream;
+    std::vector<unsigned char> shuffled;
+    std::vector<unsigned char> compressed;
+    std::vector<float> floats;
+    std::vector<std::int16_t> shorts;
+    std::vector<std::int8_t> bytes;
+
+    std::vector<float>& chunk_of(float) { return floats; }
+    std::vector<std::int16_t>& chunk_of(std::int16_t) { return shorts; }
+    std::vector<std::int8_t>& chunk_of(std::int8_t) { return bytes; }
+};
+
+void deflate_planes(ThreadScratch& thread, std::size_t plane_count, unsigned stored_planes, std::vector<unsigned char>& out) {
+    const std::vector<unsigned char>& in = thread.shuffled;
+    std::vector<unsigned char>& scratch = thread.compressed;
+    z_stream& stream = thread.stream.fresh();
     scratch.resize(in.size() + in.size() / 8 + 1024);
     stream.next_out = scratch.data();
     stream.avail_out = static_cast<uInt>(scratch.size());
@@ -96,12 +113,12 @@ void deflate_planes(const std::vector<unsigned char>& in, std::size_t plane_coun
 
 // Each time chunk of the columns into its own stream.
 template <typename Value>
-void compress_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes,
-                     std::vector<unsigned char>& shuffled, std::vector<std::vector<unsigned char>>& out) {
+void compress_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes, ThreadScratch& thread,
+                     std::vector<std::vector<unsigned char>>& out) {
     out.resize(column_days / shape.days);
     for (std::size_t c = 0; c < out.size(); ++c) {
-        gather_shuffled(columns, column_days, c * shape.days, shape, shuffled);
-        deflate_planes(shuffled, sizeof(Value), stored_planes, out[c]);
+        gather_shuffled(columns, column_days, c * shape.days, shape, thread.chunk_of(Value{}), thread.shuffled);
+        deflate_planes(thread, sizeof(Value), stored_planes, out[c]);
     }
 }
 
@@ -109,16 +126,16 @@ void compress_values(const std::vector<Value>& columns, std::size_t column_days,
 
 void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) {
     const std::size_t days = values.days;
-    thread_local std::vector<unsigned char> shuffled;
+    thread_local ThreadScratch thread;
     // Chunks hold the values in this machine's order, as the variables' native types
     // declare; the planes stored as they are hold the low bytes: o3_inter's two low
     // mantissa bytes, o3_grid's low byte.
     static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
     constexpr bool little = std::endian::native == std::endian::little;
-    compress_values(values.o3_inter, days, shape, little ? 0b0011u : 0b1100u, shuffled, chunks[data_variable::o3_inter]);
-    compress_values(values.o3_grid, days, shape, little ? 0b01u : 0b10u, shuffled, chunks[data_variable::o3_grid]);
-    compress_values(values.source, days, shape, 0u, shuffled, chunks[data_variable::source]);
-    compress_values(values.method, days, shape, 0u, shuffled, chunks[data_variable::method]);
+    compress_values(values.o3_inter, days, shape, little ? 0b0011u : 0b1100u, thread, chunks[data_variable::o3_inter]);
+    compress_values(values.o3_grid, days, shape, little ? 0b01u : 0b10u, thread, chunks[data_variable::o3_grid]);
+    compress_values(values.source, days, shape, 0u, thread, chunks[data_variable::source]);
+    compress_values(values.method, days, shape, 0u, thread, chunks[data_variable::method]);
 }
 
 }  // namespace ozone
