@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: Apache-2.0
+// Extended CSV tables, line by line.
+#include "sites/ground/extended_csv.h"
+
+#include "sites/ground/ground_fields.h"
+#include "text/characters.h"
+
+namespace ozone {
+namespace {
+
+struct Piece {
+    std::string_view text;
+    std::size_t offset;
+};
+
+// The line's fields at its commas, with their places.
+std::vector<Piece> split_fields(std::string_view line) {
+    std::vector<Piece> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        fields.push_back({line.substr(start, comma - start), start});
+        if (comma == std::string_view::npos) return fields;
+        start = comma + 1;
+    }
+}
+
+int field_named(const std::vector<Piece>& fields, std::string_view name) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (lower_case(trimmed(fields[i].text)) == lower_case(name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// DS (direct sun) or 0 is a direct-sun observation; blank says nothing.
+Observation observation_of(std::string_view code) {
+    const std::string text = lower_case(trimmed(code));
+    if (text.empty()) return Observation::unknown;
+    return text == "ds" || text == "0" ? Observation::direct_sun : Observation::other;
+}
+
+}  // namespace
+
+void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number) {
+    const TextPosition where{file_name_, line_number, whole_line, reading_ground_data};
+    const std::string_view line = whole_line.substr(0, whole_line.find('*'));
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return;
+    if (line[first] == '#') {
+        const std::string name = lower_case(trimmed(line.substr(first + 1)));
+        table_ = name == "platform" ? Table::platform : name == "daily" ? Table::daily : Table::other;
+        expecting_fields_ = true;
+        return;
+    }
+    const std::vector<Piece> fields = split_fields(line);
+    if (expecting_fields_) {
+        expecting_fields_ = false;
+        const auto need = [&](std::string_view name) {
+            const int at = field_named(fields, name);
+            if (at < 0) {
+                throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(first) + 1,
+                                      "the table's fields hold no '" + std::string(name) + "'");
+            }
+            return at;
+        };
+        if (table_ == Table::platform) id_field_ = need("ID");
+        if (table_ == Table::daily) {
+            date_field_ = need("Date");
+            ozone_field_ = need("ColumnO3");
+            observation_field_ = field_named(fields, "ObsCode");
+        }
+        return;
+    }
+    const auto field = [&](int index) {
+        if (static_cast<std::size_t>(index) >= fields.size()) {
+            throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(line.size()) + 1,
+                                  "the record has " + std::to_string(fields.size()) + " fields, too few for the table's fields");
+        }
+        const Piece& piece = fields[static_cast<std::size_t>(index)];
+        return GroundField{where, piece.text, piece.offset};
+    };
+    if (table_ == Table::platform) {
+        station_ = station_number(field(id_field_));
+        have_station_ = true;
+    } else if (table_ == Table::daily) {
+        if (!have_station_)
+            throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(first) + 1, "a #DAILY record before any #PLATFORM");
+        GroundRecord record;
+        record.station_number = station_;
+        iso_date(field(date_field_), record);
+        record.o3 = ozone_amount(field(ozone_field_));
+        if (observation_field_ >= 0 && static_cast<std::size_t>(observation_field_) < fields.size()) {
+            record.observation = observation_of(fields[static_cast<std::size_t>(observation_field_)].text);
+        }
+        take_(record);
+    }
+}
+
+}  // namespace ozone

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: Apache-2.0
+// Reading the ground formats' shared fields.
+#include "sites/ground/ground_fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "text/characters.h"
+#include "text/field_parse.h"
+
+namespace ozone {
+namespace {
+
+std::size_t first_non_blank(std::string_view text) {
+    std::size_t first = 0;
+    while (first < text.size() && is_blank(text[first])) ++first;
+    return first;
+}
+
+}  // namespace
+
+RunFailure GroundField::failure(std::string_view problem, std::size_t index) const {
+    return located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(offset + index) + where.first_column, problem);
+}
+
+std::uint32_t station_number(const GroundField& field) {
+    const std::size_t first = first_non_blank(field.text);
+    const std::string_view digits = trimmed(field.text);
+    if (digits.empty()) throw field.failure("no station number");
+    std::uint64_t number = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (!is_digit(digits[i])) throw field.failure("a station number that is not a whole number", first + i);
+        number = number * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+        if (number > UINT32_MAX) throw field.failure("a station number beyond 4294967295", first);
+    }
+    return static_cast<std::uint32_t>(number);
+}
+
+void iso_date(const GroundField& field, GroundRecord& record) {
+    const std::size_t first = first_non_blank(field.text);
+    const std::string_view date = trimmed(field.text);
+    constexpr std::size_t date_length = 10;
+    for (std::size_t i = 0; i < std::max(date.size(), date_length); ++i) {
+        const bool fits = i < date.size() && i < date_length && ((i == 4 || i == 7) ? date[i] == '-' : is_digit(date[i]));
+        if (!fits) throw field.failure("a date that is not YYYY-MM-DD", first + std::min(i, date.size()));
+    }
+    const auto number = [&](std::size_t at, std::size_t width) {
+        std::int32_t value = 0;
+        for (std::size_t i = at; i < at + width; ++i) value = value * 10 + (date[i] - '0');
+        return value;
+    };
+    record.year = number(0, 4);
+    record.month = number(5, 2);
+    record.day = number(8, 2);
+    if (record.month < 1 || record.month > 12) throw field.failure("no month " + std::to_string(record.month), first + 5);
+    if (record.day < 1 || record.day > 31) throw field.failure("no day " + std::to_string(record.day), first + 8);
+}
+
+float ozone_amount(const GroundField& field) {
+    const std::size_t first = first_non_blank(field.text);
+    const std::string_view number = trimmed(field.text);
+    if (number.empty()) return 0.0f;
+    const FixedFieldValue read = parse_fixed_field(number, 0);
+    if (read.problem.error != FieldError::none) {
+        RunFailure failure = field_failure(
+            field.where, static_cast<std::int64_t>(field.offset + first) + field.where.first_column + read.problem.offset, read.problem.error);
+        failure.status = read.problem.error == FieldError::too_large ? exit_status::value_too_large : exit_status::bad_site_list;
+        throw failure;
+    }
+    if (!std::isfinite(read.value)) throw field.failure("an amount of ozone that is not a finite number", first);
+    return read.value;
+}
+
+}  // namespace ozone

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: Apache-2.0
+// The fields the ground formats share: a station's number, an ISO date, an amount of
+// ozone, each read or refused at its line and column.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "sites/ground/ground_record.h"
+#include "text/failure.h"
+
+namespace ozone {
+
+// What the run is doing while a ground file's fault is found, as diagnostics say.
+inline constexpr std::string_view reading_ground_data = "reading the ground data";
+
+// A field of `line` (line `where`), starting at 0-based `offset`.
+struct GroundField {
+    const TextPosition& where;
+    std::string_view text;
+    std::size_t offset;
+
+    // A failure at the field's first character, or `index` characters into it.
+    RunFailure failure(std::string_view problem, std::size_t index = 0) const;
+};
+
+// A station's number: digits, blanks around them allowed; "007" is 7.
+std::uint32_t station_number(const GroundField& field);
+// "YYYY-MM-DD", a month 1-12 and a day 1-31; sets the record's date.
+void iso_date(const GroundField& field, GroundRecord& record);
+// A number of Dobson units, blanks around it allowed; empty is no measurement (0).
+float ozone_amount(const GroundField& field);
+
+}  // namespace ozone

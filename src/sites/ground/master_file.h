@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: Apache-2.0
+// The world ground archive's daily master file: fixed-width records of 29
+// characters, one day of one instrument at one station a line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sites/ground/ground_record.h"
+
+namespace ozone {
+
+class MasterFileReader {
+public:
+    MasterFileReader(std::string file_name, TakeGroundRecord take) : file_name_(std::move(file_name)), take_(std::move(take)) {}
+
+    // One line's content, without its line end; a blank line is passed over.
+    // Throws RunFailure (status 4) at the line and column of a malformed record.
+    void take_line(std::string_view line, long line_number) const;
+
+private:
+    std::string file_name_;
+    TakeGroundRecord take_;
+};
+
+// Whether `line` has the shape of a master file record: 29 characters, the first
+// eleven digits (station, year, month, day).
+bool looks_like_master_record(std::string_view line);
+
+}  // namespace ozone

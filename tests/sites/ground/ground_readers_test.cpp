@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: Apache-2.0
+// The three ground formats: well-formed records give the station, the date as
+// written, the amount and the observation; malformed ones are refused at their
+// line and column.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sites/ground/extended_csv.h"
+#include "sites/ground/master_file.h"
+#include "sites/ground/plain_ground_csv.h"
+#include "text/failure.h"
+
+namespace ozone {
+namespace {
+
+// A record as text, for comparing tables of them.
+std::string shown(const GroundRecord& record) {
+    std::ostringstream text;
+    text << (record.by_name ? std::string(record.station_name) : std::to_string(record.station_number)) << " " << record.year << "-" << record.month
+         << "-" << record.day << " " << record.o3 << " "
+         << (record.observation == Observation::direct_sun ? "DS"
+             : record.observation == Observation::other    ? "other"
+                                                           : "?");
+    return text.str();
+}
+
+struct Outcome {
+    std::vector<std::string> records;
+    int status = 0;
+    std::string diagnostic;
+};
+
+template <typename Read>
+Outcome outcome_of(Read read) {
+    Outcome outcome;
+    try {
+        read([&](const GroundRecord& record) { outcome.records.push_back(shown(record)); });
+    } catch (const RunFailure& failure) {
+        outcome.status = failure.status;
+        outcome.diagnostic = failure.diagnostic;
+    }
+    return outcome;
+}
+
+// Lines of `text` to a line reader, as the file reader hands them.
+template <typename Reader>
+void feed(Reader& reader, const std::string& text) {
+    std::istringstream lines(text);
+    long number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        reader.take_line(line, ++number);
+    }
+}
+
+Outcome master(const std::string& text) {
+    return outcome_of([&](const TakeGroundRecord& take) {
+        const MasterFileReader reader("master.txt", take);
+        feed(reader, text);
+    });
+}
+
+Outcome extended(const std::string& text) {
+    return outcome_of([&](const TakeGroundRecord& take) {
+        ExtendedCsvReader reader("station.csv", take);
+        feed(reader, text);
+    });
+}
+
+Outcome plain(const std::string& text) {
+    return outcome_of([&](const TakeGroundRecord& take) { read_plain_ground_csv(text, "ground.csv", take); });
+}
+
+struct Case {
+    const char* text;
+    std::vector<std::string> records;  // when well-formed
+    const char* place = nullptr;       // ", line L, column C" of the fault
+    const char* saying = nullptr;
+};
+
+void check(const char* form, Outcome (*read)(const std::string&), const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const Outcome outcome = read(c.text);
+        if (c.place == nullptr) {
+            EXPECT_EQ(outcome.status, 0) << form << ": " << c.text << "\n" << outcome.diagnostic;
+            EXPECT_EQ(outcome.records, c.records) << form << ": " << c.text;
+        } else {
+            EXPECT_EQ(outcome.status, 4) << form << ": " << c.text;
+            EXPECT_NE(outcome.diagnostic.find(c.place), std::string::npos) << form << ": " << c.text << "\n" << outcome.diagnostic;
+            EXPECT_NE(outcome.diagnostic.find(c.saying), std::string::npos) << form << ": " << c.text << "\n" << outcome.diagnostic;
+        }
+    }
+}
+
+TEST(GroundReaders, MasterFile) {
+    check("master", master,
+          {
+              {"00719651202  0500283    45706\n", {"7 1965-12-2 283 DS"}},
+              {"00719651202  0502283    45706\r\n\n07819990101     9 95    3  85\n", {"7 1965-12-2 283 other", "78 1999-1-1 95 other"}},
+              {"00719651202  050 283    45706\n", {"7 1965-12-2 283 ?"}},
+              {"00719651202  0500000    45706\n", {"7 1965-12-2 0 DS"}},
+              {"00719651202  0500283    45706    \n", {"7 1965-12-2 283 DS"}},
+              {"0071965120  0500283    45706\n", {}, "master.txt, line 1, column 29", "a record of 28 characters"},
+              {"00719651202  0500283    45706x\n", {}, "line 1, column 30", "text after column 29"},
+              {"00719651302  0500283    45706\n", {}, "line 1, column 8", "no month 13"},
+              {"00719651200  0500283    45706\n", {}, "line 1, column 10", "no day 0"},
+              {"0x719651202  0500283    45706\n", {}, "line 1, column 2", "invalid character 'x'"},
+              {"00719651202  05028 3    45706\n", {}, "line 1, column 19", "invalid character ' '"},
+              {"   19651202  0500283    45706\n", {}, "line 1, column 1", "no station"},
+          });
+}
+
+TEST(GroundReaders, ExtendedCsv) {
+    const std::string head =
+        "#CONTENT\nClass,Category,Level,Form\nWOUDC,TotalOzone,1.0,1\n#PLATFORM\nType,ID,Name,Country,GAW_ID\nSTN,007,Kagoshima,JPN,\n";
+    check("extended", extended,
+          {
+              {(head + "#DAILY\nDate,WLCode,ObsCode,ColumnO3,StdDevO3\n1965-12-02,,DS,283,\n1965-12-03,,ZS,290.5,* a comment\n").c_str(),
+               {"7 1965-12-2 283 DS", "7 1965-12-3 290.5 other"}},
+              {(head +
+                "#TIMESTAMP\nUTCOffset,Date,Time\n+09:00:00,1965-12-31,\n#DAILY\nDate,ColumnO3\n1965-12-02,283\n#DAILY\nDate,ColumnO3\n1966-01-01,\n")
+                   .c_str(),
+               {"7 1965-12-2 283 ?", "7 1966-1-1 0 ?"}},
+              {"#DAILY\nDate,ColumnO3\n1965-12-02,283\n", {}, "station.csv, line 3, column 1", "a #DAILY record before any #PLATFORM"},
+              {(head + "#DAILY\nDate,WLCode\n").c_str(), {}, "line 8, column 1", "the table's fields hold no 'ColumnO3'"},
+              {(head + "#DAILY\nDate,ColumnO3\n1965/12/02,283\n").c_str(), {}, "line 9, column 5", "a date that is not YYYY-MM-DD"},
+              {(head + "#DAILY\nDate,ColumnO3\n1965-12-02,28x\n").c_str(), {}, "line 9, column 14", "invalid character 'x'"},
+              {(head + "#DAILY\nDate,ColumnO3\n1965-12-02\n").c_str(), {}, "line 9, column 11", "too few for the table's fields"},
+              {"#PLATFORM\nType,ID\nSTN,seven\n", {}, "line 3, column 5", "a station number that is not a whole number"},
+          });
+}
+
+TEST(GroundReaders, PlainCsv) {
+    check("plain", plain,
+          {
+              {"id,date,o3\n7,1965-12-03,\"290,5\"\n", {}, "ground.csv, line 2, column 18", "invalid character ','"},
+              {"id,date,o3\n007,1965-12-02,283\n7,1965-12-03,290.5\n", {"7 1965-12-2 283 ?", "7 1965-12-3 290.5 ?"}},
+              {"Date,O3,Name,Note\n2001-02-03,301.5,De Bilt,x\n", {"De Bilt 2001-2-3 301.5 ?"}},
+              {"id,date,o3\n7,2001-02-03,\n", {"7 2001-2-3 0 ?"}},
+              {"station,day,value\n", {}, "ground.csv, line 1, column 1", "the columns id (or name), date and o3"},
+              {"id,date,o3\n7,2001-13-03,300\n", {}, "line 2, column 8", "no month 13"},
+              {"id,date,o3\n7,2001-12-03\n", {}, "line 2, column 13", "the row has no o3 value"},
+              {"id,date,o3\nx7,2001-12-03,300\n", {}, "line 2, column 1", "a station number that is not a whole number"},
+          });
+}
+
+// A file's form is told by its content.
+TEST(GroundReaders, FormsToldApart) {
+    EXPECT_TRUE(looks_like_master_record("00719651202  0500283    45706"));
+    EXPECT_FALSE(looks_like_master_record("id,date,o3"));
+    EXPECT_FALSE(looks_like_master_record("0071965120x  0500283    45706"));
+    EXPECT_TRUE(looks_like_plain_ground_csv("ID,Date,O3\n7,2001-01-01,300\n"));
+    EXPECT_TRUE(looks_like_plain_ground_csv("name,date,o3"));
+    EXPECT_FALSE(looks_like_plain_ground_csv("#PLATFORM\n"));
+}
+
+}  // namespace
+}  // namespace ozone
