@@ -21,6 +21,11 @@ const std::string& sites_usage() {
                                          "      --netcdf FILE all sites in one NetCDF-4 file (CF-1.8, featureType timeSeries)\n"
                                          "      --csv FILE    all sites in one CSV file, one line per day of each site\n"
                                          "                    (- for standard output)\n"
+                                         "      --ground FILE ground measurements: the archive's master file or extended\n"
+                                         "                    CSV, or a CSV id,date,o3 (repeatable); with --csv a last\n"
+                                         "                    column ground_o3\n"
+                                         "      --ground-obs direct-sun  only direct-sun ground observations\n"
+                                         "      --compare FILE statistics of o3_inter against the ground data, per station\n"
                                          "  -j, --jobs N      threads to use (default: the number of cores)\n"
                                          "  -q, --quiet       no progress line\n"
                                          "      --separator C the list's separator: , ; or tab (default: its header's)\n"
@@ -31,10 +36,11 @@ const std::string& sites_usage() {
                                      "  -h, --help        show this text and exit\n"
                                      "      --version     show the version and exit\n"
                                      "\n"
-                                     "At least one of --text, --netcdf and --csv is needed. Outputs appear only when the\n"
-                                     "run succeeds. Exit status: 0 done; 2 usage; 4 a bad site list or a character that\n"
-                                     "cannot belong to a number; 8 a number too large, or a directory under a file name;\n"
-                                     "12 a file that cannot be read or written, or no grid file. See ozone_sites(1).\n";
+                                     "At least one of --text, --netcdf, --csv and --compare is needed. Outputs appear\n"
+                                     "only when the run succeeds. Exit status: 0 done; 2 usage; 4 a bad site list or\n"
+                                     "ground file, or a character that cannot belong to a number; 8 a number too large,\n"
+                                     "or a directory under a file name; 12 a file that cannot be read or written, or no\n"
+                                     "grid file. See ozone_sites(1).\n";
     return usage;
 }
 
@@ -113,6 +119,13 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
             options.netcdf = take_value();
         } else if (name == "--csv") {
             options.csv = take_value();
+        } else if (name == "--ground") {
+            options.ground.push_back(take_value());
+        } else if (name == "--ground-obs") {
+            if (const std::string kind = take_value(); kind != "direct-sun") throw UsageError{"--ground-obs wants direct-sun, not '" + kind + "'"};
+            options.direct_sun_only = true;
+        } else if (name == "--compare") {
+            options.compare = take_value();
         } else if (name == "-j" || name == "--jobs") {
             options.jobs = parse_jobs(take_value());
         } else if (name == "-q" || name == "--quiet") {
@@ -135,8 +148,12 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     if (positional.empty()) throw UsageError{"no site list given"};
     if (positional.size() > 1) throw UsageError{"one site list only, not also '" + positional[1] + "'"};
     options.sites = positional.front();
-    if (!options.text && !options.netcdf && !options.csv) throw UsageError{"no output: give --text, --netcdf or --csv"};
-    for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv}) {
+    if (!options.text && !options.netcdf && !options.csv && !options.compare)
+        throw UsageError{"no output: give --text, --netcdf, --csv or --compare"};
+    if ((options.compare || options.direct_sun_only) && options.ground.empty()) {
+        throw UsageError{std::string(options.compare ? "--compare" : "--ground-obs") + " needs ground data: give --ground"};
+    }
+    for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv, &options.compare}) {
         if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};
     }
     if (options.netcdf && options.csv && *options.netcdf == *options.csv) throw UsageError{"--netcdf and --csv name the same file"};

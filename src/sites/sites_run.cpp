@@ -19,6 +19,7 @@
 #include "sites/assemble/ordered_work.h"
 #include "sites/assemble/series_span.h"
 #include "sites/assemble/site_series_builder.h"
+#include "sites/ground/ground_data.h"
 #include "sites/list/list_file.h"
 #include "sites/options.h"
 #include "sites/read/grid_inputs.h"
@@ -38,7 +39,8 @@ public:
     void run() {
         read_list();
         inputs_.emplace(options_.input);
-        outputs_ = site_outputs(options_, sites_, other_columns_, inputs_->description());
+        read_ground_data();
+        outputs_ = site_outputs(options_, sites_, other_columns_, inputs_->description(), ground_ ? &*ground_ : nullptr);
         check_no_clash(run_files(), [this](const std::string& folder) { return pending_.folds_case(folder); });
         for (const auto& output : outputs_) output->reserve(pending_);
         const SitePoints points = site_points();
@@ -65,6 +67,13 @@ private:
         for (const std::string& warning : site_list_warnings(sites_)) report(warning);
     }
 
+    // The --ground files, read before any grid file: a fault in them shows at once.
+    void read_ground_data() {
+        if (options_.ground.empty()) return;
+        ground_.emplace(GroundOptions{options_.ground, options_.direct_sun_only}, sites_, other_columns_, last_dated_day_index);
+        for (const std::string& warning : ground_->warnings()) report(warning);
+    }
+
     // Every file the run reads or writes, for the check that no output replaces an
     // input or another output.
     std::vector<RunFile> run_files() const {
@@ -75,6 +84,7 @@ private:
             files.push_back({"the site list on standard input", std::nullopt, identity_of(STDIN_FILENO), false, {}});
         }
         for (const GridInput& grid : inputs_->files()) files.push_back(run_file("the grid file " + grid.path, grid.path, false));
+        for (const std::string& path : options_.ground) files.push_back(run_file("the ground data " + path, path, false));
         for (const auto& output : outputs_) {
             for (RunFile& file : output->planned_files()) files.push_back(std::move(file));
         }
@@ -144,6 +154,7 @@ private:
     std::vector<ListedSite> sites_;
     std::vector<ListColumn> other_columns_;
     std::optional<GridInputs> inputs_;
+    std::optional<GroundData> ground_;
     std::vector<std::unique_ptr<SiteOutput>> outputs_;
 };
 

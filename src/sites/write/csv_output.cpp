@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "io/system.h"
@@ -25,7 +26,8 @@ std::string csv_name_field(std::string_view name) {
     return field + '"';
 }
 
-void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates) {
+void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
+                    const std::vector<float>* ground_by_day) {
     const std::optional<std::int32_t> index = dated_index(row);
     if (!index) return;
     // The row is written in place: its numbers take at most 5 + 11 + 1 + 1
@@ -53,6 +55,16 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
     if (cell.has_source()) *at++ = static_cast<char>('0' + cell.source);
     *at++ = ',';
     if (cell.has_method()) *at++ = static_cast<char>('0' + cell.method);
+    if (ground_by_day != nullptr) {
+        *at++ = ',';
+        out.resize(static_cast<std::size_t>(at - out.data()));
+        if (const auto day = static_cast<std::size_t>(*index - 1); day < ground_by_day->size() && !std::isnan((*ground_by_day)[day])) {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, (*ground_by_day)[day]).ptr);
+        }
+        out.push_back('\n');
+        return;
+    }
     *at++ = '\n';
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
@@ -71,16 +83,25 @@ void CsvOutput::reserve(PendingOutputs& pending) {
 }
 
 void CsvOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
-    file_->write(csv_header());
+    std::string header = csv_header();
+    if (ground_ != nullptr) header.insert(header.size() - 1, ",ground_o3");
+    file_->write(header);
     dates_.emplace(span.time_count);
+    time_count_ = span.time_count;
     parts_.resize(slot_count);
+    ground_by_day_.resize(slot_count);
 }
 
 void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) {
     std::string& lines = parts_[slot];
     if (position == 0) lines.clear();
     const std::string name_field = csv_name_field(site.name);
-    for (const SeriesRow& row : rows) append_csv_row(lines, name_field, row, *dates_);
+    const std::vector<float>* ground = nullptr;
+    if (ground_ != nullptr) {
+        ground_by_day(ground_->days_of(static_cast<std::size_t>(&site - sites_.data())), time_count_, ground_by_day_[slot]);
+        ground = &ground_by_day_[slot];
+    }
+    for (const SeriesRow& row : rows) append_csv_row(lines, name_field, row, *dates_, ground);
 }
 
 void CsvOutput::write_part(std::size_t slot, std::size_t) { file_->write(parts_[slot]); }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// --csv: the long-form CSV of all sites, name,date,o3_inter,o3_grid,source,o3_inter_method.
+// --csv: the long-form CSV of all sites, name,date,o3_inter,o3_grid,source,o3_inter_method,
+// and with ground data ground_o3.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "io/byte_file.h"
+#include "sites/ground/ground_data.h"
 #include "sites/write/dated_values.h"
 #include "sites/write/site_output.h"
 
@@ -19,13 +21,18 @@ std::string csv_name_field(std::string_view name);
 
 // Appends the line of one row of a site's series, with its ISO date and an empty
 // field for a missing value, for the source of a day without any value and for the
-// method of a missing o3_inter; nothing for a row beyond the dated span.
-void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates);
+// method of a missing o3_inter; nothing for a row beyond the dated span. With
+// `ground_by_day` (the site's ground means by day), a last field holds the day's
+// ground mean, empty where there is none.
+void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
+                    const std::vector<float>* ground_by_day = nullptr);
 
 class CsvOutput final : public SiteOutput {
 public:
-    // Into the file at `path`, or "-" for standard output.
-    explicit CsvOutput(std::string path) : path_(std::move(path)) {}
+    // Into the file at `path`, or "-" for standard output; with `ground` (the list's
+    // sites' ground data) the column ground_o3 follows.
+    CsvOutput(std::string path, const std::vector<ListedSite>& sites, const GroundData* ground)
+        : path_(std::move(path)), sites_(sites), ground_(ground) {}
 
     std::vector<RunFile> planned_files() const override;
     void reserve(PendingOutputs& pending) override;
@@ -37,9 +44,13 @@ public:
 
 private:
     std::string path_;
+    const std::vector<ListedSite>& sites_;
+    const GroundData* ground_;
     std::optional<ByteFile> file_;
     std::optional<IsoDates> dates_;
-    std::vector<std::string> parts_;  // each slot's lines, site after site
+    std::int32_t time_count_ = 0;
+    std::vector<std::string> parts_;                 // each slot's lines, site after site
+    std::vector<std::vector<float>> ground_by_day_;  // each slot's site's ground means
 };
 
 }  // namespace ozone

@@ -2,6 +2,7 @@
 // Making the outputs from the options.
 #include "sites/write/site_outputs.h"
 
+#include "sites/write/compare_output.h"
 #include "sites/write/csv_output.h"
 #include "sites/write/netcdf_output.h"
 #include "sites/write/text_output.h"
@@ -13,11 +14,13 @@ void check_outputs_usable(const SitesOptions& options) {
 }
 
 std::vector<std::unique_ptr<SiteOutput>> site_outputs(const SitesOptions& options, const std::vector<ListedSite>& sites,
-                                                      const std::vector<ListColumn>& other_columns, const std::string& grid_source) {
+                                                      const std::vector<ListColumn>& other_columns, const std::string& grid_source,
+                                                      const GroundData* ground) {
     std::vector<std::unique_ptr<SiteOutput>> outputs;
     if (options.text) outputs.push_back(std::make_unique<TextOutput>(*options.text, sites));
     if (options.netcdf) outputs.push_back(std::make_unique<NetcdfOutput>(options, sites, other_columns, grid_source));
-    if (options.csv) outputs.push_back(std::make_unique<CsvOutput>(*options.csv));
+    if (options.csv) outputs.push_back(std::make_unique<CsvOutput>(*options.csv, sites, ground));
+    if (options.compare && ground != nullptr) outputs.push_back(std::make_unique<CompareOutput>(*options.compare, sites, *ground));
     return outputs;
 }
 

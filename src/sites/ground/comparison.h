@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: Apache-2.0
+// A station's estimates against its ground measurements: the statistics of the
+// relative differences over the days where both are data, for the whole series and
+// for its subsets (the model's days, the satellites', the two estimate methods and
+// the four seasons).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ozone {
+
+// One day where the estimate and the ground value are both data.
+struct ComparedDay {
+    std::int32_t index;  // the day index, 1 = 1950-01-01
+    std::int32_t month;  // 1-12, for the seasons
+    float o3_inter;      // as the NetCDF file stores it
+    float ground;        // the day's ground mean
+    std::int8_t source;  // 0 model, 1 satellite
+    std::int8_t method;  // 0 bilinear, 1 nearest grid point
+};
+
+struct SubsetStatistics {
+    std::string_view subset;
+    std::size_t n = 0;
+    bool computed = false;  // at least 10 pairs
+    double mean_diff_du = 0.0;
+    double mean_rel_diff_percent = 0.0;
+    double sd_rel_diff_percent = 0.0;
+    double median_rel_diff_percent = 0.0;
+    double drift_percent_per_decade = 0.0;
+    double drift_stderr = 0.0;
+};
+
+// The fewest pairs a subset's statistics are computed from.
+inline constexpr std::size_t fewest_compared_days = 10;
+
+// The subsets' statistics, in the order all, model, satellite, bilinear,
+// nearest_grid_point, DJF, MAM, JJA, SON. The relative difference of a day is
+// 100 (o3_inter - ground) / ground; its standard deviation is the sample's (n - 1);
+// the drift is the least-squares slope of the relative differences against time in
+// years of 365.25 days, times 10, with its standard error (residual variance over
+// n - 2), per decade too.
+std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days);
+
+inline constexpr std::string_view comparison_header =
+    "name,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr\n";
+
+// The CSV lines of a station's subsets, the numbers as the shortest decimals that
+// read back exactly; a subset of too few pairs has its n and empty statistics.
+std::string comparison_lines(std::string_view name_field, std::span<const SubsetStatistics> subsets);
+
+}  // namespace ozone

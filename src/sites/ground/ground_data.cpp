@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: Apache-2.0
+// Ground files read whole, their records linked to the list's sites and gathered
+// into daily means.
+#include "sites/ground/ground_data.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "io/file_descriptor.h"
+#include "io/line_reader.h"
+#include "io/system.h"
+#include "series/calendar.h"
+#include "sites/ground/extended_csv.h"
+#include "sites/ground/master_file.h"
+#include "sites/ground/plain_ground_csv.h"
+#include "text/characters.h"
+#include "text/failure.h"
+
+namespace ozone {
+namespace {
+
+// The longest line kept whole: longer ones are faults in every form.
+constexpr std::size_t kept_line_length = 1 << 20;
+// How many stations or sites a summary warning names.
+constexpr std::size_t named_in_warning = 5;
+
+std::string whole_text(int fd, const std::string& path) {
+    std::string text;
+    std::array<char, 64 * 1024> chunk;
+    for (off_t offset = 0;;) {
+        const ssize_t got = sys::pread(fd, chunk.data(), chunk.size(), offset);
+        if (got < 0) throw file_failure(path, "read", errno);
+        if (got == 0) return text;
+        text.append(chunk.data(), static_cast<std::size_t>(got));
+        offset += got;
+    }
+}
+
+// The first line that holds anything, for telling the form.
+std::string first_line(int fd, const std::string& path) {
+    LineReader lines(fd, kept_line_length, 0);
+    std::string_view line;
+    for (;;) {
+        const LineReader::Result result = lines.next(line);
+        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
+        if (result == LineReader::Result::end) return {};
+        if (!trimmed(line).empty()) return std::string(line);
+    }
+}
+
+template <typename Reader>
+void read_lines(int fd, const std::string& path, Reader& reader) {
+    LineReader lines(fd, kept_line_length, 0);
+    std::string_view line;
+    for (;;) {
+        const LineReader::Result result = lines.next(line);
+        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
+        if (result == LineReader::Result::end) return;
+        reader.take_line(line, lines.line_number());
+    }
+}
+
+// The list's column that links its sites to the ground data by number.
+const ListColumn* id_column(const std::vector<ListColumn>& columns) {
+    for (const ListColumn& column : columns) {
+        const std::string name = lower_case(trimmed(column.header));
+        if (name == "woudc_id" || name == "platform_id" || name == "gaw_id") return &column;
+    }
+    return nullptr;
+}
+
+// A list's id as a number: digits, blanks around them allowed; else nothing.
+std::optional<std::uint32_t> id_number(std::string_view text) {
+    const std::string_view digits = trimmed(text);
+    if (digits.empty() || digits.size() > 9) return std::nullopt;
+    std::uint32_t number = 0;
+    for (const char c : digits) {
+        if (!is_digit(c)) return std::nullopt;
+        number = number * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return number;
+}
+
+std::string named(const std::vector<std::string>& names, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + names[i];
+    if (count > names.size()) text += ", ...";
+    return text;
+}
+
+}  // namespace
+
+void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std::vector<float>& by_day) {
+    by_day.assign(static_cast<std::size_t>(time_count), std::numeric_limits<float>::quiet_NaN());
+    for (const GroundDay& day : days) {
+        if (day.index <= time_count) by_day[static_cast<std::size_t>(day.index - 1)] = day.mean;
+    }
+}
+
+void read_ground_file(const std::string& path, const TakeGroundRecord& take) {
+    const FileDescriptor file(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open()) throw file_failure(path, "read", errno);
+    if (struct stat info; sys::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode)) throw file_failure(path, "read", EISDIR);
+    const std::string first = first_line(file.get(), path);
+    if (trimmed(first).starts_with('#')) {
+        ExtendedCsvReader reader(path, take);
+        read_lines(file.get(), path, reader);
+    } else if (looks_like_plain_ground_csv(first)) {
+        read_plain_ground_csv(whole_text(file.get(), path), path, take);
+    } else {
+        // The master file; a file of neither shape is refused at its first record.
+        const MasterFileReader reader(path, take);
+        read_lines(file.get(), path, reader);
+    }
+}
+
+GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns,
+                       std::int32_t last_index)
+    : days_(sites.size()) {
+    std::unordered_multimap<std::uint32_t, std::size_t> by_number;
+    if (const ListColumn* ids = id_column(columns)) {
+        for (std::size_t i = 0; i < sites.size(); ++i) {
+            if (const std::optional<std::uint32_t> number = id_number(ids->values[i])) by_number.emplace(*number, i);
+        }
+    }
+    std::unordered_map<std::string, std::size_t> by_name;
+    for (std::size_t i = 0; i < sites.size(); ++i) by_name.emplace(sites[i].name, i);
+
+    // Each site's values day by day: the sum and the count, gathered in any order.
+    struct Sum {
+        double sum;
+        std::uint32_t count;
+    };
+    std::vector<std::map<std::int32_t, Sum>> sums(sites.size());
+    std::size_t not_measured = 0;
+    std::size_t outside = 0;
+    std::map<std::string, std::size_t> unlinked;  // ground stations without site: records
+    const auto add = [&](std::size_t site, std::int32_t index, float o3) {
+        Sum& day = sums[site][index];
+        day.sum += static_cast<double>(o3);
+        ++day.count;
+    };
+    const TakeGroundRecord take = [&](const GroundRecord& record) {
+        if (options.direct_sun_only && record.observation == Observation::other) return;
+        std::vector<std::size_t> linked;
+        if (record.by_name) {
+            if (const auto site = by_name.find(std::string(record.station_name)); site != by_name.end()) linked.push_back(site->second);
+        } else {
+            const auto [from, to] = by_number.equal_range(record.station_number);
+            for (auto site = from; site != to; ++site) linked.push_back(site->second);
+        }
+        if (linked.empty()) {
+            ++unlinked[record.by_name ? "'" + std::string(record.station_name) + "'" : std::to_string(record.station_number)];
+            return;
+        }
+        if (!(record.o3 > 0.0f)) {
+            ++not_measured;
+            return;
+        }
+        const std::int32_t index = day_index(record.year, julianday(record.year, record.month, record.day));
+        if (index < 1 || index > last_index) {
+            ++outside;
+            return;
+        }
+        for (const std::size_t site : linked) add(site, index, record.o3);
+    };
+    for (const std::string& path : options.files) read_ground_file(path, take);
+
+    std::vector<std::string> without_data;
+    std::size_t sites_without_data = 0;
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        for (const auto& [index, day] : sums[i]) {
+            days_[i].push_back(
+                {index, static_cast<float>(day.sum / day.count), static_cast<std::uint16_t>(std::min<std::uint32_t>(day.count, 65535))});
+        }
+        if (days_[i].empty() && ++sites_without_data <= named_in_warning) without_data.push_back("'" + sites[i].name + "'");
+    }
+    if (not_measured > 0)
+        warnings_.push_back(warning_line(std::to_string(not_measured) + " ground values of 0 or below are no measurement; left out"));
+    if (outside > 0) {
+        warnings_.push_back(warning_line(std::to_string(outside) + " ground values lie on days outside the series' dates (" + epoch_iso_date +
+                                         " on, " + std::to_string(last_index) + " days); left out"));
+    }
+    if (!unlinked.empty()) {
+        std::vector<std::string> stations;
+        for (const auto& [station, records] : unlinked) {
+            if (stations.size() < named_in_warning) stations.push_back(station);
+        }
+        warnings_.push_back(warning_line(std::to_string(unlinked.size()) + " ground stations have no site in the list (" +
+                                         named(stations, unlinked.size()) + "); their data is left out"));
+    }
+    if (sites_without_data > 0) {
+        warnings_.push_back(warning_line(std::to_string(sites_without_data) + " sites of the list have no ground data (" +
+                                         named(without_data, sites_without_data) + ")"));
+    }
+}
+
+}  // namespace ozone

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: Apache-2.0
+// The ground measurements of the list's stations, as daily means on the series'
+// days: read from every --ground file, linked to the list by station id or name.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sites/ground/ground_record.h"
+#include "sites/list/site_list.h"
+
+namespace ozone {
+
+// One day of a station's ground data: the mean of that day's values and their number.
+struct GroundDay {
+    std::int32_t index;  // the day index on the series' time axis, 1 = 1950-01-01
+    float mean;          // Dobson units
+    std::uint16_t count;
+};
+
+struct GroundOptions {
+    std::vector<std::string> files;  // --ground, in order
+    bool direct_sun_only = false;    // --ground-obs direct-sun
+};
+
+class GroundData {
+public:
+    // Reads every file and keeps the days of the list's stations up to day index
+    // `last_index`. The list links its sites to the data by a column woudc_id,
+    // platform_id or gaw_id (compared as numbers, 007 is 7), or by name for a plain
+    // CSV that names its stations. Throws RunFailure: status 4 (8 for a number beyond
+    // single precision) at the line and column of a malformed file, 12 (8 for a
+    // directory) when a file cannot be read.
+    GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns, std::int32_t last_index);
+
+    // The site's days, in order of their index; empty for a site without ground data.
+    std::span<const GroundDay> days_of(std::size_t site) const { return days_[site]; }
+
+    // One warning line each for what was read but is no data (values of 0 or below,
+    // days outside the series), for ground stations without a list site, and for
+    // list sites without ground data.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+private:
+    std::vector<std::vector<GroundDay>> days_;
+    std::vector<std::string> warnings_;
+};
+
+// The site's ground means by day, index 1 at [0], over `time_count` days: NaN on a
+// day without ground data.
+void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std::vector<float>& by_day);
+
+// Reads the ground file at `path`, its form told by its content, handing each record
+// to `take`; throws RunFailure as GroundData does.
+void read_ground_file(const std::string& path, const TakeGroundRecord& take);
+
+}  // namespace ozone

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: Apache-2.0
+// Each site's estimates paired with its ground means on the workers, the statistics
+// written in list order.
+#include "sites/write/compare_output.h"
+
+#include <cmath>
+
+#include "sites/write/csv_output.h"
+#include "sites/write/dated_values.h"
+
+namespace ozone {
+
+std::vector<RunFile> CompareOutput::planned_files() const { return {run_file("the comparison " + path_, path_, true)}; }
+
+void CompareOutput::reserve(PendingOutputs& pending) {
+    const PendingFile& target = pending.add_file(path_);
+    file_.emplace(target.fd, target.shown_name);
+}
+
+void CompareOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
+    file_->write(comparison_header);
+    time_count_ = span.time_count;
+    parts_.resize(slot_count);
+}
+
+void CompareOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) {
+    Part& part = parts_[slot];
+    if (position == 0) part.lines.clear();
+    // The estimates by date, a date of several rows taking the last, as in the NetCDF file.
+    part.estimates.assign(static_cast<std::size_t>(time_count_), ComparedDay{});
+    for (const SeriesRow& row : rows) {
+        const std::optional<std::int32_t> index = dated_index(row);
+        if (!index || *index > time_count_) continue;
+        const DatedCell cell = dated_cell(row);
+        part.estimates[static_cast<std::size_t>(*index - 1)] =
+            cell.has_o3_inter ? ComparedDay{*index, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
+    }
+    ground_by_day(ground_.days_of(static_cast<std::size_t>(&site - sites_.data())), time_count_, part.ground);
+    part.pairs.clear();
+    for (std::size_t day = 0; day < part.ground.size(); ++day) {
+        if (part.estimates[day].index == 0 || std::isnan(part.ground[day])) continue;
+        part.pairs.push_back(part.estimates[day]);
+        part.pairs.back().ground = part.ground[day];
+    }
+    part.lines += comparison_lines(csv_name_field(site.name), compare_subsets(part.pairs));
+}
+
+void CompareOutput::write_part(std::size_t slot, std::size_t) { file_->write(parts_[slot].lines); }
+
+}  // namespace ozone

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: Apache-2.0
+// --compare: per station, the statistics of o3_inter against the ground data, one
+// line per subset of the days.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "io/byte_file.h"
+#include "sites/ground/comparison.h"
+#include "sites/ground/ground_data.h"
+#include "sites/write/site_output.h"
+
+namespace ozone {
+
+class CompareOutput final : public SiteOutput {
+public:
+    CompareOutput(std::string path, const std::vector<ListedSite>& sites, const GroundData& ground)
+        : path_(std::move(path)), sites_(sites), ground_(ground) {}
+
+    std::vector<RunFile> planned_files() const override;
+    void reserve(PendingOutputs& pending) override;
+    void begin(const SeriesSpan& span, std::size_t slot_count) override;
+    // Pairs the site's estimates, as the NetCDF file holds them by date, with its
+    // ground means, and works out the statistics.
+    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void write_part(std::size_t slot, std::size_t part) override;
+    void finish() override {}
+    bool dated() const override { return true; }
+
+private:
+    // A slot's lines, and its scratch for one site's days.
+    struct Part {
+        std::string lines;
+        std::vector<float> ground;
+        std::vector<ComparedDay> estimates;  // by day, index 0 where there is none
+        std::vector<ComparedDay> pairs;
+    };
+
+    std::string path_;
+    const std::vector<ListedSite>& sites_;
+    const GroundData& ground_;
+    std::optional<ByteFile> file_;
+    std::int32_t time_count_ = 0;
+    std::vector<Part> parts_;
+};
+
+}  // namespace ozone

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: Apache-2.0
+// Ground data end to end: the three forms of the same measurements give the same
+// column in the CSV, linked by id or name; the comparison follows; faults in a
+// ground file end the run before any work.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sites/sites_fixture.h"
+#include "support/launch.h"
+
+namespace ozone {
+namespace {
+
+using testing::run_sites;
+using testing::TempDir;
+
+const std::string list = "name,lat,lon,woudc_id\nDe Bilt,52.10,5.18,315\nUccle,50.80,4.35,053\n";
+
+// The same measurements for Uccle (station 53) in each form: two values on
+// 1987-03-02 (one by zenith sky), one on 2005-01-02, one of 0 on 2005-01-01, one at a station
+// outside the list.
+const std::string master_file =
+    "05319870302  0500300    45706\n"
+    "05319870302  0502310    45706\n"
+    "05320050102  0500290    45706\n"
+    "05320050101  0500000    45706\n"
+    "09920050102  0500290    45706\n";
+const std::string extended_csv =
+    "#PLATFORM\nType,ID,Name\nSTN,053,Uccle\n"
+    "#DAILY\nDate,WLCode,ObsCode,ColumnO3\n1987-03-02,,DS,300\n1987-03-02,,ZS,310\n2005-01-02,,DS,290\n2005-01-01,,DS,0\n"
+    "#PLATFORM\nType,ID,Name\nSTN,099,Elsewhere\n#DAILY\nDate,ObsCode,ColumnO3\n2005-01-02,DS,290\n";
+const std::string plain_by_id = "id,date,o3\n53,1987-03-02,300\n53,1987-03-02,310\n53,2005-01-02,290\n53,2005-01-01,0\n99,2005-01-02,290\n";
+const std::string plain_by_name =
+    "name,date,o3\nUccle,1987-03-02,300\nUccle,1987-03-02,310\nUccle,2005-01-02,290\nUccle,2005-01-01,0\nElsewhere,2005-01-02,290\n";
+
+std::string lines_with(const std::string& text, const std::string& part) {
+    std::string found;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        if (line.find(part) != std::string::npos) found += line + "\n";
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return found;
+}
+
+TEST(SitesGround, EveryFormGivesTheSameColumn) {
+    struct Case {
+        const char* form;
+        const std::string& text;
+    } cases[] = {
+        {"master file", master_file}, {"extended CSV", extended_csv}, {"plain CSV by id", plain_by_id}, {"plain CSV by name", plain_by_name}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        testing::write_fixture_grids(dir);
+        dir.write("sites.csv", list);
+        dir.write("ground.txt", c.text);
+        const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "ground.txt", "-q"});
+        ASSERT_EQ(result.status, 0) << c.form << ": " << result.err;
+        const std::string csv = dir.read("out.csv");
+        EXPECT_TRUE(csv.starts_with("name,date,o3_inter,o3_grid,source,o3_inter_method,ground_o3\n")) << c.form;
+        EXPECT_NE(csv.find("\nUccle,1987-03-02,"), std::string::npos) << c.form;
+        EXPECT_TRUE(lines_with(csv, "Uccle,1987-03-02,").ends_with(",305\n")) << c.form << ": the day's mean\n"
+                                                                              << lines_with(csv, "Uccle,1987-03-02");
+        EXPECT_TRUE(lines_with(csv, "Uccle,2005-01-02,").ends_with(",290\n")) << c.form;
+        EXPECT_TRUE(lines_with(csv, "Uccle,2005-01-01,").ends_with(",\n")) << c.form << ": 0 is no measurement";
+        EXPECT_TRUE(lines_with(csv, "De Bilt,1987-03-02,").ends_with(",\n")) << c.form;
+        EXPECT_NE(result.err.find("1 ground values of 0 or below are no measurement"), std::string::npos) << c.form << ": " << result.err;
+        EXPECT_NE(result.err.find("1 ground stations have no site in the list"), std::string::npos) << c.form << ": " << result.err;
+        EXPECT_NE(result.err.find("1 sites of the list have no ground data ('De Bilt')"), std::string::npos) << c.form << ": " << result.err;
+    }
+}
+
+// Direct sun only, where the form says how each value was observed.
+TEST(SitesGround, DirectSunOnly) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    dir.write("master.txt", master_file);
+    const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "master.txt", "--ground-obs", "direct-sun", "-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(lines_with(dir.read("out.csv"), "Uccle,1987-03-02,").ends_with(",300\n"));
+}
+
+// Faults: the run ends before any work, with the file, line and column, and writes nothing.
+TEST(SitesGround, FaultsEndTheRunBeforeAnyWork) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* saying;
+    } cases[] = {
+        {{"sites.csv", "--csv", "out.csv", "--ground", "bad.txt"}, 4, "invalid character 'x' in bad.txt, line 2, column 18"},
+        {{"sites.csv", "--csv", "out.csv", "--ground", "missing.txt"}, 12, "cannot read missing.txt: No such file or directory"},
+        {{"sites.csv", "--csv", "out.csv", "--compare", "c.csv"}, 2, "--compare needs ground data: give --ground"},
+        {{"sites.csv", "--csv", "out.csv", "--ground-obs", "moon", "--ground", "ok.txt"}, 2, "--ground-obs wants direct-sun, not 'moon'"},
+        {{"sites.csv", "--csv", "ok.txt", "--ground", "ok.txt"}, 12, "the CSV output ok.txt: it is the same file as the ground data ok.txt"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        testing::write_fixture_grids(dir);
+        dir.write("sites.csv", list);
+        dir.write("ok.txt", master_file);
+        dir.write("bad.txt", "05319870302  0500300    45706\n05319870302  0500x00    45706\n");
+        const auto result = run_sites(dir.path(), c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.saying << ": " << result.err;
+        EXPECT_NE(result.err.find(c.saying), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.csv")) << c.saying;
+        EXPECT_EQ(result.err.find("grid day"), std::string::npos) << c.saying << ": no grid file was read";
+    }
+}
+
+// The comparison: one line per subset of each station, the statistics where ten
+// pairs or more stand behind them.
+TEST(SitesGround, ComparisonPerStationAndSubset) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    dir.write("ground.txt", plain_by_id);
+    const auto result = run_sites(dir.path(), {"sites.csv", "--compare", "c.csv", "--ground", "ground.txt", "-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string compared = dir.read("c.csv");
+    EXPECT_TRUE(compared.starts_with(
+        "name,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr\n"
+        "De Bilt,all,0,,,,,,\n"))
+        << compared;
+    EXPECT_NE(compared.find("\nUccle,all,2,,,,,,\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find("\nUccle,SON,0,,,,,,\n"), std::string::npos) << compared;
+}
+
+}  // namespace
+}  // namespace ozone
