@@ -4,8 +4,14 @@
 // ground file end the run before any work.
 #include <gtest/gtest.h>
 
+#ifdef OZONE_HAVE_NETCDF
+#include <netcdf.h>
+#endif
+
+#include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "sites/sites_fixture.h"
 #include "support/launch.h"
@@ -73,6 +79,42 @@ TEST(SitesGround, EveryFormGivesTheSameColumn) {
         EXPECT_NE(result.err.find("1 sites of the list have no ground data ('De Bilt')"), std::string::npos) << c.form << ": " << result.err;
     }
 }
+
+#ifdef OZONE_HAVE_NETCDF
+// The NetCDF file holds the day's mean and count where there is ground data, the
+// fill value elsewhere; without --ground it has no ground variables at all.
+TEST(SitesGround, NetcdfVariables) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    dir.write("ground.txt", master_file);
+    ASSERT_EQ(run_sites(dir.path(), {"sites.csv", "--netcdf", "out.nc", "--ground", "ground.txt", "-q"}).status, 0);
+    ASSERT_EQ(run_sites(dir.path(), {"sites.csv", "--netcdf", "plain.nc", "-q"}).status, 0);
+    int file = -1;
+    ASSERT_EQ(nc_open((dir / "out.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    int ground_o3 = -1;
+    int ground_count = -1;
+    ASSERT_EQ(nc_inq_varid(file, "ground_o3", &ground_o3), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "ground_count", &ground_count), NC_NOERR);
+    // Uccle is station 1; 1987-03-02 stands at time 13574, 2005-01-01 and -02 at 20089 and 20090.
+    const auto value_at = [&](std::size_t day, std::size_t station) {
+        const std::array<std::size_t, 2> at = {day, station};
+        float mean = 0.0f;
+        short count = 0;
+        EXPECT_EQ(nc_get_var1_float(file, ground_o3, at.data(), &mean), NC_NOERR);
+        EXPECT_EQ(nc_get_var1_short(file, ground_count, at.data(), &count), NC_NOERR);
+        return std::pair{mean, count};
+    };
+    EXPECT_EQ(value_at(13574, 1), (std::pair<float, short>{305.0f, 2}));
+    EXPECT_EQ(value_at(20090, 1), (std::pair<float, short>{290.0f, 1}));
+    EXPECT_EQ(value_at(20089, 1), (std::pair<float, short>{NC_FILL_FLOAT, NC_FILL_SHORT})) << "0 is no measurement";
+    EXPECT_EQ(value_at(13574, 0), (std::pair<float, short>{NC_FILL_FLOAT, NC_FILL_SHORT}));
+    nc_close(file);
+    ASSERT_EQ(nc_open((dir / "plain.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    EXPECT_EQ(nc_inq_varid(file, "ground_o3", &ground_o3), NC_ENOTVAR);
+    nc_close(file);
+}
+#endif
 
 // Direct sun only, where the form says how each value was observed.
 TEST(SitesGround, DirectSunOnly) {

@@ -22,9 +22,11 @@ struct DatedColumns {
     std::vector<std::int16_t> o3_grid;
     std::vector<std::int8_t> source;
     std::vector<std::int8_t> method;
+    std::vector<float> ground_o3;  // empty without ground data
+    std::vector<std::int16_t> ground_count;
 
     // `days` days of `group_stations` stations, every value the fill value.
-    void reset(std::size_t group_days, std::size_t group_stations) {
+    void reset(std::size_t group_days, std::size_t group_stations, bool with_ground) {
         days = group_days;
         stations = group_stations;
         const std::size_t count = group_days * group_stations;
@@ -32,6 +34,8 @@ struct DatedColumns {
         o3_grid.assign(count, fill_o3_grid);
         source.assign(count, fill_byte);
         method.assign(count, fill_byte);
+        ground_o3.assign(with_ground ? count : 0, fill_o3_inter);
+        ground_count.assign(with_ground ? count : 0, fill_o3_grid);
     }
 };
 

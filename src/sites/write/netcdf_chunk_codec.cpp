@@ -136,6 +136,10 @@ void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupCh
     compress_values(values.o3_grid, days, shape, little ? 0b01u : 0b10u, thread, chunks[data_variable::o3_grid]);
     compress_values(values.source, days, shape, 0u, thread, chunks[data_variable::source]);
     compress_values(values.method, days, shape, 0u, thread, chunks[data_variable::method]);
+    if (!values.ground_o3.empty()) {
+        compress_values(values.ground_o3, days, shape, little ? 0b0011u : 0b1100u, thread, chunks[data_variable::ground_o3]);
+        compress_values(values.ground_count, days, shape, little ? 0b01u : 0b10u, thread, chunks[data_variable::ground_count]);
+    }
 }
 
 }  // namespace ozone

@@ -155,6 +155,7 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
     const std::array<int, 2> dims = {time_dim, station_dim};
     const std::array<std::size_t, 2> chunk = {description.chunks.days, description.chunks.stations};
     for (const DataVariable& variable : data_variables) {
+        if (variable.ground && !description.ground) continue;
         int var = -1;
         check(nc_def_var(id, variable.name, nc_type_of(variable.type), 2, dims.data(), &var));
         check(nc_def_var_chunking(id, var, NC_CHUNKED, chunk.data()));

@@ -26,6 +26,7 @@ Hdf5File::Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescript
     // directly, never through the library that would extend them.
     const std::array<hsize_t, 2> extent = {static_cast<hsize_t>(description.time_count), stations.size()};
     for (std::size_t v = 0; v < data_variables.size(); ++v) {
+        if (data_variables[v].ground && !description.ground) continue;
         datasets_[v] = H5Dopen2(file_, data_variables[v].name, H5P_DEFAULT);
         if (datasets_[v] < 0 || H5Dset_extent(datasets_[v], extent.data()) < 0) {
             close();
@@ -47,6 +48,7 @@ void Hdf5File::close() noexcept {
 
 void Hdf5File::put_group(std::size_t group, const GroupChunks& chunks) {
     for (std::size_t v = 0; v < datasets_.size(); ++v) {
+        if (datasets_[v] < 0) continue;
         for (std::size_t c = 0; c < chunks[v].size(); ++c) {
             const std::array<hsize_t, 2> offset = {c * shape_.days, group * shape_.stations};
             // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
@@ -60,7 +62,7 @@ void Hdf5File::put_group(std::size_t group, const GroupChunks& chunks) {
 void Hdf5File::finish() {
     herr_t status = 0;
     for (hid_t& dataset : datasets_) {
-        status |= H5Dclose(dataset);
+        if (dataset >= 0) status |= H5Dclose(dataset);
         dataset = -1;
     }
     status |= H5Fclose(file_);

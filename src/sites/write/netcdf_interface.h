@@ -47,11 +47,13 @@ struct NetcdfDescription {
     std::string time_coverage_start;  // ISO dates of the time axis' ends
     std::string time_coverage_end;
     std::vector<StationColumn> columns;
-    ChunkShape chunks;  // of the data variables, from the number of stations
+    ChunkShape chunks;    // of the data variables, from the number of stations
+    bool ground = false;  // the ground variables are written too
 };
 
 // A group of stations' data chunks, for each of `data_variables` one chunk per time
-// chunk, already filtered as the file declares: byte shuffle, then deflate. Made by
+// chunk (none for the ground variables of a file without them), already filtered as
+// the file declares: byte shuffle, then deflate. Made by
 // any thread, so that compression runs in parallel.
 using GroupChunks = std::array<std::vector<std::vector<unsigned char>>, data_variables.size()>;
 

@@ -3,6 +3,7 @@
 // compressed on the workers, and written into the file in list order.
 #include "sites/write/netcdf_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <new>
@@ -90,13 +91,14 @@ void NetcdfOutput::check_usable(const std::string& path) {
 }
 
 NetcdfOutput::NetcdfOutput(const SitesOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& other_columns,
-                           std::string source)
+                           std::string source, const GroundData* ground)
     : options_(options),
       path_(*options.netcdf),
       module_(*netcdf_module()),
       sites_(sites),
       other_columns_(other_columns),
-      source_(std::move(source)) {}
+      source_(std::move(source)),
+      ground_(ground) {}
 
 std::vector<RunFile> NetcdfOutput::planned_files() const { return {run_file("the NetCDF output " + path_, path_, true)}; }
 
@@ -127,6 +129,7 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     description_.time_coverage_start = epoch_iso_date;
     description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
     description_.chunks = chunk_shape(sites_.size(), span.time_count);
+    description_.ground = ground_ != nullptr;
     std::vector<NetcdfStation> stations;
     for (const ListedSite& site : sites_) {
         const GridPoint nearest = site.estimator.nearest();
@@ -139,13 +142,20 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     step([&] { file_ = module_.create(stations, description_, *sink_); });
 }
 
-void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const ListedSite&, std::span<const SeriesRow> rows) {
+void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) {
     const ChunkShape shape = description_.chunks;
     Part& part = parts_[slot];
     // A group's last chunks are padded with fill values: days beyond the axis, and
     // stations beyond the list.
-    if (position == 0) part.dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations);
+    if (position == 0) part.dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations, ground_ != nullptr);
     for (const SeriesRow& row : rows) place_on_date(part.dated, description_.time_count, position, row);
+    if (ground_ == nullptr) return;
+    for (const GroundDay& day : ground_->days_of(static_cast<std::size_t>(&site - sites_.data()))) {
+        if (day.index > description_.time_count) break;
+        const std::size_t at = position * part.dated.days + static_cast<std::size_t>(day.index - 1);
+        part.dated.ground_o3[at] = day.mean;
+        part.dated.ground_count[at] = static_cast<std::int16_t>(std::min<std::uint16_t>(day.count, 32767));
+    }
 }
 
 void NetcdfOutput::complete_part(std::size_t slot) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/positioned_file.h"
+#include "sites/ground/ground_data.h"
 #include "sites/options.h"
 #include "sites/write/netcdf_interface.h"
 #include "sites/write/site_output.h"
@@ -21,8 +22,10 @@ public:
     static void check_usable(const std::string& path);
 
     // The file options.netcdf of `sites`, with the list's other columns over station;
-    // `source` says which grid files were read.
-    NetcdfOutput(const SitesOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& other_columns, std::string source);
+    // `source` says which grid files were read. With `ground`, the sites' ground data
+    // go in as ground_o3 and ground_count.
+    NetcdfOutput(const SitesOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& other_columns, std::string source,
+                 const GroundData* ground);
 
     std::vector<RunFile> planned_files() const override;
     // Describes the file, with a warning for each column renamed, and reserves it.
@@ -54,6 +57,7 @@ private:
     const std::vector<ListedSite>& sites_;
     const std::vector<ListColumn>& other_columns_;
     std::string source_;
+    const GroundData* ground_;
     NetcdfDescription description_;  // made at the reservation, the time of the run
     std::optional<PositionedFile> target_;
     std::unique_ptr<FileSink> sink_;  // target_ as the module writes to it

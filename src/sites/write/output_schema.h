@@ -31,6 +31,7 @@ struct DataVariable {
     const char* units;
     const char* flag_meanings;
     const char* ancillary_variables;
+    bool ground = false;  // written only with ground data (--ground)
 };
 
 namespace data_variable {
@@ -38,23 +39,30 @@ inline constexpr std::size_t o3_inter = 0;
 inline constexpr std::size_t o3_grid = 1;
 inline constexpr std::size_t source = 2;
 inline constexpr std::size_t method = 3;
+inline constexpr std::size_t ground_o3 = 4;
+inline constexpr std::size_t ground_count = 5;
 }  // namespace data_variable
 
-inline constexpr std::array<DataVariable, 4> data_variables = {{
+inline constexpr std::array<DataVariable, 6> data_variables = {{
     {"o3_inter", ValueType::float32, "total ozone at the site from bilinear interpolation", "atmosphere_mole_content_of_ozone", "DU", nullptr,
      "o3_inter_method"},
     {"o3_grid", ValueType::int16, "total ozone at the grid point nearest the site", "atmosphere_mole_content_of_ozone", "DU", nullptr, nullptr},
     {"source", ValueType::int8, "source of the day's values", nullptr, nullptr, source_meanings, nullptr},
     {"o3_inter_method", ValueType::int8, "how o3_inter was made", nullptr, nullptr, method_meanings, nullptr},
+    {"ground_o3", ValueType::float32, "total ozone measured at the station: the mean of the day's ground measurements",
+     "atmosphere_mole_content_of_ozone", "DU", nullptr, "ground_count", true},
+    {"ground_count", ValueType::int16, "number of the day's ground measurements", nullptr, "1", nullptr, nullptr, true},
 }};
 
 // The variables over time or station that every file has besides the data.
 inline constexpr std::array<const char*, 5> axis_variables = {"time", "station_name", "lat", "lon", "outside_grid"};
 
-// The CSV's header line: the name, the date, then the data variables.
+// The CSV's header line: the name, the date, then the data variables of the series.
 inline std::string csv_header() {
     std::string header = "name,date";
-    for (const DataVariable& variable : data_variables) header.append(",").append(variable.name);
+    for (const DataVariable& variable : data_variables) {
+        if (!variable.ground) header.append(",").append(variable.name);
+    }
     return header + "\n";
 }
 

@@ -18,7 +18,7 @@ std::vector<std::unique_ptr<SiteOutput>> site_outputs(const SitesOptions& option
                                                       const GroundData* ground) {
     std::vector<std::unique_ptr<SiteOutput>> outputs;
     if (options.text) outputs.push_back(std::make_unique<TextOutput>(*options.text, sites));
-    if (options.netcdf) outputs.push_back(std::make_unique<NetcdfOutput>(options, sites, other_columns, grid_source));
+    if (options.netcdf) outputs.push_back(std::make_unique<NetcdfOutput>(options, sites, other_columns, grid_source, ground));
     if (options.csv) outputs.push_back(std::make_unique<CsvOutput>(*options.csv, sites, ground));
     if (options.compare && ground != nullptr) outputs.push_back(std::make_unique<CompareOutput>(*options.compare, sites, *ground));
     return outputs;
