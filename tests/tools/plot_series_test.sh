@@ -62,6 +62,16 @@ if ! "$sites_program" --help | grep -q -- "--netcdf is not available" && "$pytho
   "$script" "$dir/sites.nc" "O'Brien \"\$x^2\$\" 50% {a}" "$dir/station.png"
   expect_failure 1 "has no station 'Nowhere'" "$dir/sites.nc" "Nowhere" "$dir/none.png"
 
+  # Ground data over the series, and the relative difference.
+  printf 'name,date,o3\n' > "$dir/ground.csv"
+  for day in 02 03 04 05 06 07 08; do printf 'Uccle,2005-01-%s,31%s\n' "$day" "${day#0}" >> "$dir/ground.csv"; done
+  "$sites_program" -q -C "$examples" "$examples/sites.csv" --netcdf "$dir/ground.nc" --ground "$dir/ground.csv" 2> /dev/null
+  "$script" --ground --from 2004-12-20 "$dir/ground.nc" Uccle "$dir/ground.png"
+  "$script" --difference "$dir/ground.nc" Uccle "$dir/difference.png"
+  expect_failure 1 "holds no ground data" --ground "$dir/sites.nc" "O'Brien \"\$x^2\$\" 50% {a}" "$dir/none.png"
+  expect_failure 2 "need a NetCDF file" --difference "$dir/series/De Bilt.txt" "$dir/none.png"
+  expect_failure 2 "give one" --ground --difference "$dir/ground.nc" Uccle "$dir/none.png"
+
   # A text series of ozone_sites takes its station and coordinates from stations.csv.
   printf 'name,lat,lon\nIza\xc3\xb1a,50.80,4.35\n' > "$dir/one.csv"
   "$sites_program" -q -C "$examples" "$dir/one.csv" --text "$dir/text"
