@@ -10,7 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <limits>
-#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "io/file_descriptor.h"
@@ -133,31 +133,32 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
     std::unordered_map<std::string, std::size_t> by_name;
     for (std::size_t i = 0; i < sites.size(); ++i) by_name.emplace(sites[i].name, i);
 
-    // Each site's values day by day: the sum and the count, gathered in any order.
-    struct Sum {
-        double sum;
-        std::uint32_t count;
+    // Each site's values as read, in any order of days; summed day by day at the end.
+    struct Value {
+        std::int32_t index;
+        float o3;
     };
-    std::vector<std::map<std::int32_t, Sum>> sums(sites.size());
+    std::vector<std::vector<Value>> values(sites.size());
     std::size_t not_measured = 0;
     std::size_t outside = 0;
-    std::map<std::string, std::size_t> unlinked;  // ground stations without site: records
-    const auto add = [&](std::size_t site, std::int32_t index, float o3) {
-        Sum& day = sums[site][index];
-        day.sum += static_cast<double>(o3);
-        ++day.count;
-    };
+    // Ground stations without a site, by number or name, in order for the warning.
+    std::set<std::uint32_t> unlinked_numbers;
+    std::set<std::string> unlinked_names;
     const TakeGroundRecord take = [&](const GroundRecord& record) {
         if (options.direct_sun_only && record.observation == Observation::other) return;
-        std::vector<std::size_t> linked;
+        auto numbered = std::pair{by_number.end(), by_number.end()};
+        auto named = by_name.end();
         if (record.by_name) {
-            if (const auto site = by_name.find(std::string(record.station_name)); site != by_name.end()) linked.push_back(site->second);
+            named = by_name.find(std::string(record.station_name));
         } else {
-            const auto [from, to] = by_number.equal_range(record.station_number);
-            for (auto site = from; site != to; ++site) linked.push_back(site->second);
+            numbered = by_number.equal_range(record.station_number);
         }
-        if (linked.empty()) {
-            ++unlinked[record.by_name ? "'" + std::string(record.station_name) + "'" : std::to_string(record.station_number)];
+        if (numbered.first == numbered.second && named == by_name.end()) {
+            if (record.by_name) {
+                unlinked_names.emplace(record.station_name);
+            } else {
+                unlinked_numbers.insert(record.station_number);
+            }
             return;
         }
         if (!(record.o3 > 0.0f)) {
@@ -169,17 +170,26 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
             ++outside;
             return;
         }
-        for (const std::size_t site : linked) add(site, index, record.o3);
+        if (named != by_name.end()) values[named->second].push_back({index, record.o3});
+        for (auto site = numbered.first; site != numbered.second; ++site) values[site->second].push_back({index, record.o3});
     };
     for (const std::string& path : options.files) read_ground_file(path, take);
 
     std::vector<std::string> without_data;
     std::size_t sites_without_data = 0;
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        for (const auto& [index, day] : sums[i]) {
-            days_[i].push_back(
-                {index, static_cast<float>(day.sum / day.count), static_cast<std::uint16_t>(std::min<std::uint32_t>(day.count, 65535))});
+        // A day's values are summed in the order they were read: the same mean on every machine.
+        std::stable_sort(values[i].begin(), values[i].end(), [](const Value& a, const Value& b) { return a.index < b.index; });
+        for (std::size_t first = 0; first < values[i].size();) {
+            std::size_t last = first;
+            double sum = 0.0;
+            while (last < values[i].size() && values[i][last].index == values[i][first].index) sum += static_cast<double>(values[i][last++].o3);
+            const std::size_t count = last - first;
+            days_[i].push_back({values[i][first].index, static_cast<float>(sum / static_cast<double>(count)),
+                                static_cast<std::uint16_t>(std::min<std::size_t>(count, 65535))});
+            first = last;
         }
+        values[i] = {};
         if (days_[i].empty() && ++sites_without_data <= named_in_warning) without_data.push_back("'" + sites[i].name + "'");
     }
     if (not_measured > 0)
@@ -188,13 +198,16 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
         warnings_.push_back(warning_line(std::to_string(outside) + " ground values lie on days outside the series' dates (" + epoch_iso_date +
                                          " on, " + std::to_string(last_index) + " days); left out"));
     }
-    if (!unlinked.empty()) {
+    if (const std::size_t unlinked = unlinked_numbers.size() + unlinked_names.size(); unlinked > 0) {
         std::vector<std::string> stations;
-        for (const auto& [station, records] : unlinked) {
-            if (stations.size() < named_in_warning) stations.push_back(station);
+        for (const std::uint32_t number : unlinked_numbers) {
+            if (stations.size() < named_in_warning) stations.push_back(std::to_string(number));
         }
-        warnings_.push_back(warning_line(std::to_string(unlinked.size()) + " ground stations have no site in the list (" +
-                                         named(stations, unlinked.size()) + "); their data is left out"));
+        for (const std::string& name : unlinked_names) {
+            if (stations.size() < named_in_warning) stations.push_back("'" + name + "'");
+        }
+        warnings_.push_back(warning_line(std::to_string(unlinked) + " ground stations have no site in the list (" + named(stations, unlinked) +
+                                         "); their data is left out"));
     }
     if (sites_without_data > 0) {
         warnings_.push_back(warning_line(std::to_string(sites_without_data) + " sites of the list have no ground data (" +

@@ -48,6 +48,46 @@ std::int32_t number_in(std::string_view line, const TextPosition& where, Columns
     return digits ? value : -1;
 }
 
+// A record as the archive writes nearly all of them: 29 characters, every field
+// digits or blank where blanks may stand, no blank after a digit in a number. Read
+// here at once; any other line goes the careful way, which names its fault.
+bool read_plain_record(std::string_view line, GroundRecord& record) {
+    if (line.size() != record_length) return false;
+    // d: a digit; b: a digit or a blank.
+    constexpr std::string_view kinds = "dddddddddddbbbbbbbbbbbbbbbbbb";
+    for (std::size_t i = 0; i < record_length; ++i) {
+        if (!is_digit(line[i]) && (kinds[i] == 'd' || line[i] != ' ')) return false;
+    }
+    const auto number = [&](std::size_t first, std::size_t width) {
+        std::int32_t value = 0;
+        for (std::size_t i = first - 1; i < first - 1 + width; ++i) value = value * 10 + (line[i] - '0');
+        return value;
+    };
+    record.station_number = static_cast<std::uint32_t>(number(1, 3));
+    record.year = number(4, 4);
+    record.month = number(8, 2);
+    record.day = number(10, 2);
+    if (record.month < 1 || record.month > 12 || record.day < 1 || record.day > 31) return false;
+    // Every other field: blanks in front, then digits only.
+    for (const Columns& columns : unread_columns) {
+        bool digits = false;
+        for (std::size_t i = columns.first - 1; i < columns.first - 1 + columns.width; ++i) {
+            if (line[i] == ' ' && digits) return false;
+            digits = digits || line[i] != ' ';
+        }
+    }
+    std::int32_t ozone = 0;
+    bool digits = false;
+    for (std::size_t i = ozone_columns.first - 1; i < ozone_columns.first - 1 + ozone_columns.width; ++i) {
+        if (line[i] == ' ' && digits) return false;
+        if (line[i] != ' ') ozone = ozone * 10 + (line[i] - '0');
+        digits = digits || line[i] != ' ';
+    }
+    record.o3 = static_cast<float>(ozone);
+    record.observation = line[16] == ' ' ? Observation::unknown : line[16] == '0' ? Observation::direct_sun : Observation::other;
+    return true;
+}
+
 }  // namespace
 
 bool looks_like_master_record(std::string_view line) {
@@ -59,6 +99,10 @@ bool looks_like_master_record(std::string_view line) {
 }
 
 void MasterFileReader::take_line(std::string_view line, long line_number) const {
+    if (GroundRecord record; read_plain_record(line, record)) {
+        take_(record);
+        return;
+    }
     if (trimmed(line).empty()) return;
     const TextPosition where{file_name_, line_number, line, reading_ground_data};
     if (line.size() < record_length) {

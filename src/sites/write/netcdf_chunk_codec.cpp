@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <new>
@@ -122,6 +123,29 @@ void compress_values(const std::vector<Value>& columns, std::size_t column_days,
     }
 }
 
+// The same for values that are mostly the fill value (the ground data, which few
+// stations have): a chunk of fill values only is left out, empty, and the file
+// gives the fill value there without it.
+template <typename Value>
+void compress_sparse_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes, Value fill,
+                            ThreadScratch& thread, std::vector<std::vector<unsigned char>>& out) {
+    out.resize(column_days / shape.days);
+    const std::size_t stations = columns.size() / column_days;
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        bool any = false;
+        for (std::size_t station = 0; station < stations && !any; ++station) {
+            const Value* days = columns.data() + station * column_days + c * shape.days;
+            any = std::any_of(days, days + shape.days, [fill](Value value) { return value != fill; });
+        }
+        if (!any) {
+            out[c].clear();
+            continue;
+        }
+        gather_shuffled(columns, column_days, c * shape.days, shape, thread.chunk_of(Value{}), thread.shuffled);
+        deflate_planes(thread, sizeof(Value), stored_planes, out[c]);
+    }
+}
+
 }  // namespace
 
 void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) {
@@ -137,8 +161,8 @@ void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupCh
     compress_values(values.source, days, shape, 0u, thread, chunks[data_variable::source]);
     compress_values(values.method, days, shape, 0u, thread, chunks[data_variable::method]);
     if (!values.ground_o3.empty()) {
-        compress_values(values.ground_o3, days, shape, little ? 0b0011u : 0b1100u, thread, chunks[data_variable::ground_o3]);
-        compress_values(values.ground_count, days, shape, little ? 0b01u : 0b10u, thread, chunks[data_variable::ground_count]);
+        compress_sparse_values(values.ground_o3, days, shape, little ? 0b0011u : 0b1100u, fill_o3_inter, thread, chunks[data_variable::ground_o3]);
+        compress_sparse_values(values.ground_count, days, shape, little ? 0b01u : 0b10u, fill_o3_grid, thread, chunks[data_variable::ground_count]);
     }
 }
 

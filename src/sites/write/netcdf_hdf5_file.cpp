@@ -50,6 +50,8 @@ void Hdf5File::put_group(std::size_t group, const GroupChunks& chunks) {
     for (std::size_t v = 0; v < datasets_.size(); ++v) {
         if (datasets_[v] < 0) continue;
         for (std::size_t c = 0; c < chunks[v].size(); ++c) {
+            // An empty chunk holds only fill values: it is left out of the file.
+            if (chunks[v][c].empty()) continue;
             const std::array<hsize_t, 2> offset = {c * shape_.days, group * shape_.stations};
             // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
             if (H5Dwrite_chunk(datasets_[v], H5P_DEFAULT, 0, offset.data(), chunks[v][c].size(), chunks[v][c].data()) < 0) {

@@ -52,8 +52,8 @@ struct NetcdfDescription {
 };
 
 // A group of stations' data chunks, for each of `data_variables` one chunk per time
-// chunk (none for the ground variables of a file without them), already filtered as
-// the file declares: byte shuffle, then deflate. Made by
+// chunk (none for the ground variables of a file without them; an empty one, of
+// fill values only, is left out of the file), already filtered as the file declares: byte shuffle, then deflate. Made by
 // any thread, so that compression runs in parallel.
 using GroupChunks = std::array<std::vector<std::vector<unsigned char>>, data_variables.size()>;
 
