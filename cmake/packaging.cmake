@@ -23,7 +23,7 @@ install(PROGRAMS tools/plot-series DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME oz
 install(FILES ${gzipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README with the pictures it shows, its licence and the Debian copyright file.
 install(FILES README.md LICENSE ${CMAKE_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series)
-install(FILES doc/example-plot.png doc/long-series-plot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series/doc)
+install(FILES doc/example-plot.png doc/long-series-plot.png doc/ground-difference-plot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series/doc)
 
 set(CPACK_PACKAGE_NAME ozone-series)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
