@@ -10,7 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 #include "io/file_descriptor.h"

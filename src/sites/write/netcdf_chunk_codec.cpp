@@ -161,8 +161,9 @@ void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupCh
     compress_values(values.source, days, shape, 0u, thread, chunks[data_variable::source]);
     compress_values(values.method, days, shape, 0u, thread, chunks[data_variable::method]);
     if (!values.ground_o3.empty()) {
-        compress_sparse_values(values.ground_o3, days, shape, little ? 0b0011u : 0b1100u, fill_o3_inter, thread, chunks[data_variable::ground_o3]);
-        compress_sparse_values(values.ground_count, days, shape, little ? 0b01u : 0b10u, fill_o3_grid, thread, chunks[data_variable::ground_count]);
+        // Mostly fill values, and whole numbers of DU: every plane is worth compressing.
+        compress_sparse_values(values.ground_o3, days, shape, 0u, fill_o3_inter, thread, chunks[data_variable::ground_o3]);
+        compress_sparse_values(values.ground_count, days, shape, 0u, fill_o3_grid, thread, chunks[data_variable::ground_count]);
     }
 }
 
