@@ -104,17 +104,20 @@ namespace detail {
 int injected_failure(Call call) noexcept;
 }  // namespace detail
 
+// What a thread that cannot start is: the system says only "Resource temporarily
+// unavailable", for a limit on memory and on tasks alike.
+inline constexpr const char* thread_refused = "cannot start a thread (out of memory, or at the limit of tasks)";
+
 // Starts a thread; throws std::system_error when the system cannot start one.
 template <typename Function>
 std::thread start_thread(Function&& function) {
     if (const int error = detail::injected_failure(Call::thread); error != 0) {
-        throw std::system_error(error, std::generic_category(), "cannot start a thread");
+        throw std::system_error(error, std::generic_category(), thread_refused);
     }
     try {
         return std::thread(std::forward<Function>(function));
     } catch (const std::system_error& error) {
-        // The same words as an injected failure: a limit on tasks or memory.
-        throw std::system_error(error.code(), "cannot start a thread");
+        throw std::system_error(error.code(), thread_refused);
     }
 }
 

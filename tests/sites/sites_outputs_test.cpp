@@ -268,7 +268,7 @@ TEST(SitesOutputs, OutOfMemoryIsSaidSo) {
     const struct {
         rlim_t limit;
         const char* saying;
-    } cases[] = {{rlim_t{60} << 20, "out of memory"}, {rlim_t{80} << 20, "cannot start a thread"}};
+    } cases[] = {{rlim_t{60} << 20, "out of memory"}, {rlim_t{80} << 20, "cannot start a thread (out of memory"}};
     for (const auto& c : cases) {
         const auto result =
             testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--netcdf", "out.nc", "-q", "-j4"}).with_limit(RLIMIT_AS, c.limit));
