@@ -75,7 +75,11 @@ TEST(SitesRun, AThreadThatCannotStartEndsTheRunCleanly) {
         }
         const std::string said = caught.text();
         EXPECT_EQ(status, exit_status::file_failure) << said;
-        EXPECT_NE(said.find("ozone_sites: cannot start a thread (out of memory, or at the limit of tasks): Resource temporarily unavailable; nothing written"), std::string::npos) << said;
+        EXPECT_NE(
+            said.find(
+                "ozone_sites: cannot start a thread (out of memory, or at the limit of tasks): Resource temporarily unavailable; nothing written"),
+            std::string::npos)
+            << said;
         std::set<std::string> after = entries(dir.path());
         after.erase("stderr.txt");
         EXPECT_EQ(after, before) << "no output folder, no temporary file";
