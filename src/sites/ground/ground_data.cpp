@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "io/file_descriptor.h"
 #include "io/line_reader.h"
 #include "io/system.h"
+#include "io/whole_file.h"
 #include "series/calendar.h"
 #include "sites/ground/extended_csv.h"
 #include "sites/ground/master_file.h"
@@ -32,18 +32,6 @@ namespace {
 constexpr std::size_t kept_line_length = 1 << 20;
 // How many stations or sites a summary warning names.
 constexpr std::size_t named_in_warning = 5;
-
-std::string whole_text(int fd, const std::string& path) {
-    std::string text;
-    std::array<char, 64 * 1024> chunk;
-    for (off_t offset = 0;;) {
-        const ssize_t got = sys::pread(fd, chunk.data(), chunk.size(), offset);
-        if (got < 0) throw file_failure(path, "read", errno);
-        if (got == 0) return text;
-        text.append(chunk.data(), static_cast<std::size_t>(got));
-        offset += got;
-    }
-}
 
 // The first line that holds anything, for telling the form.
 std::string first_line(int fd, const std::string& path) {
@@ -115,7 +103,8 @@ void read_ground_file(const std::string& path, const TakeGroundRecord& take) {
         ExtendedCsvReader reader(path, take);
         read_lines(file.get(), path, reader);
     } else if (looks_like_plain_ground_csv(first)) {
-        read_plain_ground_csv(whole_text(file.get(), path), path, take);
+        // The form's first line was read at its offset: the descriptor still stands at 0.
+        read_plain_ground_csv(read_whole(file.get(), path), path, take);
     } else {
         // The master file; a file of neither shape is refused at its first record.
         const MasterFileReader reader(path, take);

@@ -4,26 +4,15 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
 #include "io/file_descriptor.h"
 #include "io/system.h"
+#include "io/whole_file.h"
 #include "text/failure.h"
 
 namespace ozone {
 namespace {
-
-std::string read_whole(int fd, const std::string& name) {
-    std::string text;
-    std::array<char, 64 * 1024> chunk;
-    for (;;) {
-        const ssize_t got = sys::read(fd, chunk.data(), chunk.size());
-        if (got < 0) throw file_failure(name, "read", errno);
-        if (got == 0) return text;
-        text.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-}
 
 std::string read_list_text(const std::string& path, const std::string& name) {
     if (path == "-") return read_whole(STDIN_FILENO, name);

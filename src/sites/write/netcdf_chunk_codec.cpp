@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace ozone {
@@ -112,30 +113,19 @@ void deflate_planes(ThreadScratch& thread, std::size_t plane_count, unsigned sto
     out = std::vector<unsigned char>(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(stream.total_out));
 }
 
-// Each time chunk of the columns into its own stream.
+// Each time chunk of the columns into its own stream. With `left_out` (for the
+// ground data, which few stations have), a chunk of that fill value only is left
+// out, empty: the file gives the fill value there without it.
 template <typename Value>
 void compress_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes, ThreadScratch& thread,
-                     std::vector<std::vector<unsigned char>>& out) {
-    out.resize(column_days / shape.days);
-    for (std::size_t c = 0; c < out.size(); ++c) {
-        gather_shuffled(columns, column_days, c * shape.days, shape, thread.chunk_of(Value{}), thread.shuffled);
-        deflate_planes(thread, sizeof(Value), stored_planes, out[c]);
-    }
-}
-
-// The same for values that are mostly the fill value (the ground data, which few
-// stations have): a chunk of fill values only is left out, empty, and the file
-// gives the fill value there without it.
-template <typename Value>
-void compress_sparse_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes, Value fill,
-                            ThreadScratch& thread, std::vector<std::vector<unsigned char>>& out) {
+                     std::vector<std::vector<unsigned char>>& out, std::optional<Value> left_out = std::nullopt) {
     out.resize(column_days / shape.days);
     const std::size_t stations = columns.size() / column_days;
     for (std::size_t c = 0; c < out.size(); ++c) {
-        bool any = false;
+        bool any = !left_out;
         for (std::size_t station = 0; station < stations && !any; ++station) {
             const Value* days = columns.data() + station * column_days + c * shape.days;
-            any = std::any_of(days, days + shape.days, [fill](Value value) { return value != fill; });
+            any = std::any_of(days, days + shape.days, [&](Value value) { return value != *left_out; });
         }
         if (!any) {
             out[c].clear();
@@ -162,8 +152,8 @@ void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupCh
     compress_values(values.method, days, shape, 0u, thread, chunks[data_variable::method]);
     if (!values.ground_o3.empty()) {
         // Mostly fill values, and whole numbers of DU: every plane is worth compressing.
-        compress_sparse_values(values.ground_o3, days, shape, 0u, fill_o3_inter, thread, chunks[data_variable::ground_o3]);
-        compress_sparse_values(values.ground_count, days, shape, 0u, fill_o3_grid, thread, chunks[data_variable::ground_count]);
+        compress_values(values.ground_o3, days, shape, 0u, thread, chunks[data_variable::ground_o3], std::optional{fill_o3_inter});
+        compress_values(values.ground_count, days, shape, 0u, thread, chunks[data_variable::ground_count], std::optional{fill_o3_grid});
     }
 }
 
