@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "sites/ground/ground_day.h"
 #include "sites/ground/ground_record.h"
 #include "sites/list/site_list.h"
 
 namespace ozone {
-
-// One day of a station's ground data: the mean of that day's values and their number.
-struct GroundDay {
-    std::int32_t index;  // the day index on the series' time axis, 1 = 1950-01-01
-    float mean;          // Dobson units
-    std::uint16_t count;
-};
 
 struct GroundOptions {
     std::vector<std::string> files;  // --ground, in order

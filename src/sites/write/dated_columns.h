@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "sites/ground/ground_day.h"
 #include "sites/write/output_schema.h"
 
 namespace ozone {
@@ -14,7 +16,8 @@ namespace ozone {
 // The values of each date from day index 1 on, in the order of `data_variables`:
 // day d of the group's station k at k * days + d, so that each site's rows are placed
 // one after the other; the chunks gather them across the stations. The days run on
-// to the end of the last time chunk.
+// to the end of the last time chunk. The ground data, which few stations have, is
+// kept as each station's days.
 struct DatedColumns {
     std::size_t days = 0;
     std::size_t stations = 0;
@@ -22,8 +25,8 @@ struct DatedColumns {
     std::vector<std::int16_t> o3_grid;
     std::vector<std::int8_t> source;
     std::vector<std::int8_t> method;
-    std::vector<float> ground_o3;  // empty without ground data
-    std::vector<std::int16_t> ground_count;
+    // A station's ground days, in order of their index; empty without ground data.
+    std::vector<std::span<const GroundDay>> ground;
 
     // `days` days of `group_stations` stations, every value the fill value.
     void reset(std::size_t group_days, std::size_t group_stations, bool with_ground) {
@@ -34,8 +37,7 @@ struct DatedColumns {
         o3_grid.assign(count, fill_o3_grid);
         source.assign(count, fill_byte);
         method.assign(count, fill_byte);
-        ground_o3.assign(with_ground ? count : 0, fill_o3_inter);
-        ground_count.assign(with_ground ? count : 0, fill_o3_grid);
+        ground.assign(with_ground ? group_stations : 0, {});
     }
 };
 

@@ -7,17 +7,34 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
-#include <optional>
+#include <span>
 #include <stdexcept>
+#include <vector>
+
+#include "sites/write/adler32.h"
+#include "sites/write/run_deflate.h"
 
 namespace ozone {
 namespace {
 
+// A chunk's elements shuffled as HDF5's shuffle filter does: the first bytes of all
+// elements, then the second bytes, ...
+template <typename Value>
+void shuffle(const std::vector<Value>& chunk, std::vector<unsigned char>& out) {
+    const std::size_t count = chunk.size();
+    out.resize(count * sizeof(Value));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
+    for (std::size_t byte = 0; byte < sizeof(Value); ++byte) {
+        unsigned char* plane = out.data() + byte * count;
+        for (std::size_t i = 0; i < count; ++i) plane[i] = bytes[i * sizeof(Value) + byte];
+    }
+}
+
 // One chunk's elements in the file's order, day after day with the stations side by
 // side, gathered from the columns (a station's days one after the other), then
-// shuffled as HDF5's shuffle filter does: the first bytes of all elements, then the
-// second bytes, ... Single bytes go straight to their place: shuffling them changes
+// shuffled. Single bytes go straight to their place: shuffling them changes
 // nothing. The chunk is small enough to stay in the cache between the two steps.
 template <typename Value>
 void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days, std::size_t first_day, ChunkShape shape, std::vector<Value>& chunk,
@@ -31,13 +48,7 @@ void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days,
         const Value* days = columns.data() + station * column_days + first_day;
         for (std::size_t day = 0; day < shape.days; ++day) gathered[day * stations + station] = days[day];
     }
-    if constexpr (sizeof(Value) > 1) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
-        for (std::size_t byte = 0; byte < sizeof(Value); ++byte) {
-            unsigned char* plane = out.data() + byte * count;
-            for (std::size_t i = 0; i < count; ++i) plane[i] = bytes[i * sizeof(Value) + byte];
-        }
-    }
+    if constexpr (sizeof(Value) > 1) shuffle(chunk, out);
 }
 
 [[noreturn]] void fail(int status) {
@@ -45,7 +56,9 @@ void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days,
     throw std::runtime_error("compression failed");
 }
 
-// A zlib stream, as HDF5's deflate filter reads it, of the shuffled planes in order.
+// A zlib stream, as HDF5's deflate filter reads it, of the shuffled planes in order:
+// zlib's raw deflate stream between the header and the checksum, which are added
+// here (the checksum many bytes at a time, faster than zlib's own).
 // Planes in `stored_planes` (bit p for plane p) go in as stored blocks: the low bytes
 // of the values are close to random, and compressing them gains little at a high
 // cost. The other planes (high bytes, fill runs) take run-length matching only,
@@ -54,7 +67,8 @@ void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days,
 // making the state anew would cost as much as compressing it.
 class ThreadStream {
 public:
-    ThreadStream() { made_ = deflateInit2(&stream_, deflate_level, Z_DEFLATED, 15, 8, Z_RLE); }
+    // A 32 KiB window, as the header says; zlib writes neither header nor checksum.
+    ThreadStream() { made_ = deflateInit2(&stream_, deflate_level, Z_DEFLATED, -15, 8, Z_RLE); }
     ~ThreadStream() {
         if (made_ == Z_OK) deflateEnd(&stream_);
     }
@@ -86,6 +100,9 @@ struct ThreadScratch {
     std::vector<float> floats;
     std::vector<std::int16_t> shorts;
     std::vector<std::int8_t> bytes;
+    std::vector<std::size_t> first_ground_day;
+    std::vector<std::size_t> next_ground_day;
+    RunDeflater runs;
 
     std::vector<float>& chunk_of(float) { return floats; }
     std::vector<std::int16_t>& chunk_of(std::int16_t) { return shorts; }
@@ -97,8 +114,12 @@ void deflate_planes(ThreadScratch& thread, std::size_t plane_count, unsigned sto
     std::vector<unsigned char>& scratch = thread.compressed;
     z_stream& stream = thread.stream.fresh();
     scratch.resize(in.size() + in.size() / 8 + 1024);
-    stream.next_out = scratch.data();
-    stream.avail_out = static_cast<uInt>(scratch.size());
+    // Every stream starts with the header of deflate at the fastest levels.
+    scratch[0] = 0x78;
+    scratch[1] = 0x01;
+    constexpr std::size_t header = 2;
+    stream.next_out = scratch.data() + header;
+    stream.avail_out = static_cast<uInt>(scratch.size() - header);
     const std::size_t plane_size = in.size() / plane_count;
     int status = Z_OK;
     for (std::size_t plane = 0; plane < plane_count && status == Z_OK; ++plane) {
@@ -110,29 +131,90 @@ void deflate_planes(ThreadScratch& thread, std::size_t plane_count, unsigned sto
         status = deflate(&stream, plane + 1 == plane_count ? Z_FINISH : Z_NO_FLUSH);
     }
     if (status != Z_STREAM_END) fail(status);
-    out = std::vector<unsigned char>(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(stream.total_out));
+    const std::size_t end = header + stream.total_out;
+    const std::uint32_t check = adler32(in);
+    for (std::size_t i = 0; i < 4; ++i) scratch[end + i] = static_cast<unsigned char>(check >> (24 - 8 * i));
+    out = std::vector<unsigned char>(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(end + 4));
 }
 
-// Each time chunk of the columns into its own stream. With `left_out` (for the
-// ground data, which few stations have), a chunk of that fill value only is left
-// out, empty: the file gives the fill value there without it.
+// Each time chunk of the columns into its own stream, with the planes in
+// `stored_planes` (bit p for plane p) stored as they are.
 template <typename Value>
 void compress_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes, ThreadScratch& thread,
-                     std::vector<std::vector<unsigned char>>& out, std::optional<Value> left_out = std::nullopt) {
+                     std::vector<std::vector<unsigned char>>& out) {
     out.resize(column_days / shape.days);
-    const std::size_t stations = columns.size() / column_days;
     for (std::size_t c = 0; c < out.size(); ++c) {
-        bool any = !left_out;
-        for (std::size_t station = 0; station < stations && !any; ++station) {
-            const Value* days = columns.data() + station * column_days + c * shape.days;
-            any = std::any_of(days, days + shape.days, [&](Value value) { return value != *left_out; });
-        }
-        if (!any) {
-            out[c].clear();
-            continue;
-        }
         gather_shuffled(columns, column_days, c * shape.days, shape, thread.chunk_of(Value{}), thread.shuffled);
         deflate_planes(thread, sizeof(Value), stored_planes, out[c]);
+    }
+}
+
+// A chunk's shuffled planes made directly: each plane the fill value's byte
+// throughout, then each value's bytes at its place. The ground data is mostly the
+// fill value, so this is far less work than shuffling the whole chunk.
+template <typename Value>
+class ShuffledPlanes {
+public:
+    ShuffledPlanes(std::vector<unsigned char>& planes, std::size_t count, Value fill) : planes_(planes), count_(count) {
+        planes_.resize(count * sizeof(Value));
+        const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(Value)>>(fill);
+        for (std::size_t b = 0; b < sizeof(Value); ++b) std::memset(planes_.data() + b * count, bytes[b], count);
+    }
+    void put(std::size_t at, Value value) {
+        const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(Value)>>(value);
+        for (std::size_t b = 0; b < sizeof(Value); ++b) planes_[b * count_ + at] = bytes[b];
+    }
+
+private:
+    std::vector<unsigned char>& planes_;
+    std::size_t count_;
+};
+
+// The ground data's chunks, made from each station's days: few stations have them.
+// A chunk without any is left out, empty (the file gives the fill value there);
+// the others, mostly the fill value repeated, are made of runs and of rows
+// that repeat the row before (the same stations measuring day after day).
+void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch& thread, std::vector<std::vector<unsigned char>>& means,
+                     std::vector<std::vector<unsigned char>>& counts) {
+    const std::size_t stations = values.ground.size();
+    means.resize(values.days / shape.days);
+    counts.resize(means.size());
+    // Each station's days in the chunk at hand: from its first to its next.
+    std::vector<std::size_t>& first_day = thread.first_ground_day;
+    std::vector<std::size_t>& next_day = thread.next_ground_day;
+    next_day.assign(stations, 0);
+    for (std::size_t c = 0; c < means.size(); ++c) {
+        const auto first_index = static_cast<std::int32_t>(c * shape.days + 1);
+        const auto end_index = static_cast<std::int32_t>(first_index + static_cast<std::int32_t>(shape.days));
+        first_day = next_day;
+        bool any = false;
+        for (std::size_t station = 0; station < stations; ++station) {
+            const std::span<const GroundDay> days = values.ground[station];
+            std::size_t& d = next_day[station];
+            while (d < days.size() && days[d].index < end_index) ++d;
+            any = any || d > first_day[station];
+        }
+        if (!any) {
+            means[c].clear();
+            counts[c].clear();
+            continue;
+        }
+        // Both variables in turn, each chunk keeping only its own bytes.
+        const auto compress = [&](auto fill, auto value_of, std::vector<unsigned char>& out) {
+            ShuffledPlanes planes(thread.shuffled, shape.days * stations, fill);
+            for (std::size_t station = 0; station < stations; ++station) {
+                const std::span<const GroundDay> days = values.ground[station];
+                for (std::size_t d = first_day[station]; d < next_day[station]; ++d) {
+                    planes.put(static_cast<std::size_t>(days[d].index - first_index) * stations + station, value_of(days[d]));
+                }
+            }
+            const std::span<const unsigned char> stream = thread.runs.deflate(thread.shuffled, stations);
+            out = std::vector<unsigned char>(stream.begin(), stream.end());
+        };
+        compress(
+            fill_o3_inter, [](const GroundDay& day) { return day.mean; }, means[c]);
+        compress(
+            fill_o3_grid, [](const GroundDay& day) { return static_cast<std::int16_t>(std::min<std::uint16_t>(day.count, 32767)); }, counts[c]);
     }
 }
 
@@ -150,11 +232,7 @@ void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupCh
     compress_values(values.o3_grid, days, shape, little ? 0b01u : 0b10u, thread, chunks[data_variable::o3_grid]);
     compress_values(values.source, days, shape, 0u, thread, chunks[data_variable::source]);
     compress_values(values.method, days, shape, 0u, thread, chunks[data_variable::method]);
-    if (!values.ground_o3.empty()) {
-        // Mostly fill values, and whole numbers of DU: every plane is worth compressing.
-        compress_values(values.ground_o3, days, shape, 0u, thread, chunks[data_variable::ground_o3], std::optional{fill_o3_inter});
-        compress_values(values.ground_count, days, shape, 0u, thread, chunks[data_variable::ground_count], std::optional{fill_o3_grid});
-    }
+    if (!values.ground.empty()) compress_ground(values, shape, thread, chunks[data_variable::ground_o3], chunks[data_variable::ground_count]);
 }
 
 }  // namespace ozone

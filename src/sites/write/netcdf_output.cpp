@@ -150,12 +150,9 @@ void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const Listed
     if (position == 0) part.dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations, ground_ != nullptr);
     for (const SeriesRow& row : rows) place_on_date(part.dated, description_.time_count, position, row);
     if (ground_ == nullptr) return;
-    for (const GroundDay& day : ground_->days_of(static_cast<std::size_t>(&site - sites_.data()))) {
-        if (day.index > description_.time_count) break;
-        const std::size_t at = position * part.dated.days + static_cast<std::size_t>(day.index - 1);
-        part.dated.ground_o3[at] = day.mean;
-        part.dated.ground_count[at] = static_cast<std::int16_t>(std::min<std::uint16_t>(day.count, 32767));
-    }
+    const std::span<const GroundDay> days = ground_->days_of(static_cast<std::size_t>(&site - sites_.data()));
+    const auto beyond = std::partition_point(days.begin(), days.end(), [&](const GroundDay& day) { return day.index <= description_.time_count; });
+    part.dated.ground[position] = days.first(static_cast<std::size_t>(beyond - days.begin()));
 }
 
 void NetcdfOutput::complete_part(std::size_t slot) {

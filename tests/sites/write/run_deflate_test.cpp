@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: Apache-2.0
+// The ground data's zlib streams, read back by zlib itself, and the checksum that
+// ends every stream against zlib's.
+#include "sites/write/run_deflate.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sites/write/adler32.h"
+
+namespace ozone {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes repeated(std::size_t count, unsigned char value) { return Bytes(count, value); }
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes random_bytes(std::size_t count, unsigned seed, int distinct = 256) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> byte(0, distinct - 1);
+    Bytes bytes(count);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(byte(generator));
+    return bytes;
+}
+
+// A ground chunk's planes, 64 stations a row: mostly the fill value's bytes, here
+// and there a value's; with `same_stations`, every tenth station measures on most
+// days, as ground stations do, else the values fall anywhere.
+Bytes sparse_planes(std::size_t count, unsigned seed, bool same_stations) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> percent(0, 99);
+    Bytes bytes = joined({repeated(count, 0x00), repeated(count, 0x00), repeated(count, 0xf0), repeated(count, 0x7c)});
+    for (std::size_t i = 0; i < count; ++i) {
+        if (same_stations ? i % 64 % 10 != 3 || percent(generator) >= 70 : percent(generator) >= 7) continue;
+        bytes[count + i] = percent(generator) < 20 ? 0x80 : 0x00;
+        bytes[2 * count + i] = static_cast<unsigned char>(0x80 + percent(generator));
+        bytes[3 * count + i] = 0x43;
+    }
+    return bytes;
+}
+
+Bytes inflated(const Bytes& stream, std::size_t size, int& status) {
+    Bytes back(size + 1);
+    uLongf length = back.size();
+    status = uncompress(back.data(), &length, stream.data(), stream.size());
+    back.resize(length);
+    return back;
+}
+
+TEST(RunDeflate, ZlibReadsBackEveryByte) {
+    const Bytes row = random_bytes(40, 7);
+    struct Case {
+        Bytes bytes;
+        std::size_t row;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{}, 0, "nothing"},
+        {{7}, 0, "one byte"},
+        {{7, 7, 7}, 0, "a byte and two repeats: too short for a run"},
+        {repeated(4, 9), 0, "a byte and the shortest run"},
+        {repeated(259, 0), 0, "a byte and the longest run"},
+        {repeated(260, 0), 0, "the longest run and one repeat more"},
+        {repeated(262, 0), 0, "the longest run and the shortest"},
+        {repeated(100000, 0xff), 64, "runs only, over many words of marks, as long by row as by byte"},
+        {joined({repeated(63, 1), repeated(5, 2), repeated(64, 3), {4}}), 0, "runs across the 64-byte words of marks"},
+        {random_bytes(70000, 1), 64, "no runs: every byte its own, codes of every length"},
+        {random_bytes(5000, 2, 2), 0, "two values: runs of every short length"},
+        {sparse_planes(16384, 3, true), 0, "a ground chunk of floats, by runs only"},
+        {sparse_planes(16384, 3, true), 64, "a ground chunk of floats, its rows of 64 stations"},
+        {sparse_planes(16384, 3, false), 64, "values anywhere: rows rarely repeat"},
+        {joined({row, row, row, row, row, row, row, row}), 40, "rows that repeat: the longest match is by row"},
+        {joined({row, row, {1, 2}, row}), 40, "a row that repeats after a break"},
+        {joined({row, row}), 3, "a short row"},
+        {joined({row, row}), 100, "a row too long to look at"},
+        {joined({repeated(1, 5), random_bytes(1 << 16, 4, 3)}), 2, "a skewed alphabet"},
+    };
+    RunDeflater deflater;
+    for (const Case& c : cases) {
+        const std::span<const unsigned char> stream = deflater.deflate(c.bytes, c.row);
+        int status = Z_OK;
+        const Bytes back = inflated(Bytes(stream.begin(), stream.end()), c.bytes.size(), status);
+        EXPECT_EQ(status, Z_OK) << c.what;
+        EXPECT_EQ(back, c.bytes) << c.what;
+        // Runs of the fill value take few bits: far fewer bytes than were given.
+        if (c.bytes.size() >= 100000) {
+            EXPECT_LT(stream.size(), c.bytes.size() / 100) << c.what;
+        }
+    }
+}
+
+// Codes are made for each chunk's bytes: a ground chunk compresses about as well
+// as zlib compresses it with runs alone; with rows, better where the same stations
+// measure day after day, and no worse where the values fall anywhere.
+TEST(RunDeflate, AsSmallAsZlibsOwnRuns) {
+    for (const bool same_stations : {true, false}) {
+        const Bytes bytes = sparse_planes(16384, 5, same_stations);
+        RunDeflater deflater;
+        const auto by_rows = static_cast<double>(deflater.deflate(bytes, 64).size());
+        const auto by_runs = static_cast<double>(deflater.deflate(bytes).size());
+        z_stream stream{};
+        ASSERT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+        Bytes zlib_stream(deflateBound(&stream, bytes.size()));
+        stream.next_in = const_cast<unsigned char*>(bytes.data());
+        stream.avail_in = static_cast<uInt>(bytes.size());
+        stream.next_out = zlib_stream.data();
+        stream.avail_out = static_cast<uInt>(zlib_stream.size());
+        ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        const auto zlibs = static_cast<double>(stream.total_out);
+        deflateEnd(&stream);
+        EXPECT_LT(by_runs, 1.05 * zlibs) << same_stations;
+        EXPECT_LT(by_rows, (same_stations ? 0.95 : 1.01) * by_runs) << same_stations;
+    }
+}
+
+TEST(Adler32, ZlibsChecksum) {
+    const Bytes noise = random_bytes(1 << 20, 6);
+    // Sizes around the 16-byte blocks and the rounds of 1024 blocks; all 255s give
+    // the largest sums.
+    for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 5552u, 16383u, 16384u, 16385u, 65536u, 1u << 20}) {
+        for (const Bytes& bytes : {Bytes(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(size)), repeated(size, 0xff)}) {
+            EXPECT_EQ(adler32(bytes), ::adler32(1, bytes.data(), static_cast<uInt>(bytes.size()))) << size << " bytes";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ozone
