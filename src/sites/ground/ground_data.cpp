@@ -1,61 +1,25 @@
 // SPDX-License-Identifier: Apache-2.0
-// Ground files read whole, their records linked to the list's sites and gathered
-// into daily means.
+// Ground files read, their records linked to the list's sites and gathered into
+// daily means.
 #include "sites/ground/ground_data.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 
-#include "io/file_descriptor.h"
-#include "io/line_reader.h"
-#include "io/system.h"
-#include "io/whole_file.h"
 #include "series/calendar.h"
-#include "sites/ground/extended_csv.h"
-#include "sites/ground/master_file.h"
-#include "sites/ground/plain_ground_csv.h"
+#include "sites/ground/ground_file.h"
 #include "text/characters.h"
 #include "text/failure.h"
 
 namespace ozone {
 namespace {
 
-// The longest line kept whole: longer ones are faults in every form.
-constexpr std::size_t kept_line_length = 1 << 20;
 // How many stations or sites a summary warning names.
 constexpr std::size_t named_in_warning = 5;
-
-// The first line that holds anything, for telling the form.
-std::string first_line(int fd, const std::string& path) {
-    LineReader lines(fd, kept_line_length, 0);
-    std::string_view line;
-    for (;;) {
-        const LineReader::Result result = lines.next(line);
-        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
-        if (result == LineReader::Result::end) return {};
-        if (!trimmed(line).empty()) return std::string(line);
-    }
-}
-
-template <typename Reader>
-void read_lines(int fd, const std::string& path, Reader& reader) {
-    LineReader lines(fd, kept_line_length, 0);
-    std::string_view line;
-    for (;;) {
-        const LineReader::Result result = lines.next(line);
-        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
-        if (result == LineReader::Result::end) return;
-        reader.take_line(line, lines.line_number());
-    }
-}
 
 // The list's column that links its sites to the ground data by number.
 const ListColumn* id_column(const std::vector<ListColumn>& columns) {
@@ -85,6 +49,90 @@ std::string named(const std::vector<std::string>& names, std::size_t count) {
     return text;
 }
 
+// The list's sites by station number and by name.
+struct SiteLinks {
+    std::unordered_multimap<std::uint32_t, std::size_t> by_number;
+    std::unordered_map<std::string, std::size_t> by_name;
+};
+
+// What one reader of the ground files gathers: each site's values in the order read
+// (summed day by day at the end), and what is left out. A file read by two readers
+// at once has a collector for each; the second's is appended to the first's.
+class GroundCollector {
+public:
+    struct Value {
+        std::int32_t index;
+        float o3;
+    };
+
+    GroundCollector(const SiteLinks& links, std::size_t site_count, const GroundOptions& options, std::int32_t last_index)
+        : links_(links), options_(options), last_index_(last_index), values_(site_count) {}
+
+    void take(const GroundRecord& record) {
+        if (options_.direct_sun_only && record.observation == Observation::other) return;
+        auto numbered = std::pair{links_.by_number.end(), links_.by_number.end()};
+        auto named = links_.by_name.end();
+        if (record.by_name) {
+            named = links_.by_name.find(std::string(record.station_name));
+        } else {
+            // Files hold a station's records together: its sites are looked up once a run.
+            if (last_number_ != record.station_number) {
+                last_numbered_ = links_.by_number.equal_range(record.station_number);
+                last_number_ = record.station_number;
+            }
+            numbered = last_numbered_;
+        }
+        if (numbered.first == numbered.second && named == links_.by_name.end()) {
+            if (record.by_name) {
+                unlinked_names_.emplace(record.station_name);
+            } else {
+                unlinked_numbers_.insert(record.station_number);
+            }
+            return;
+        }
+        if (!(record.o3 > 0.0f)) {
+            ++not_measured_;
+            return;
+        }
+        const std::int32_t index = day_index(record.year, julianday(record.year, record.month, record.day));
+        if (index < 1 || index > last_index_) {
+            ++outside_;
+            return;
+        }
+        if (named != links_.by_name.end()) values_[named->second].push_back({index, record.o3});
+        for (auto site = numbered.first; site != numbered.second; ++site) values_[site->second].push_back({index, record.o3});
+    }
+
+    void append(GroundCollector&& later) {
+        for (std::size_t i = 0; i < values_.size(); ++i) values_[i].insert(values_[i].end(), later.values_[i].begin(), later.values_[i].end());
+        not_measured_ += later.not_measured_;
+        outside_ += later.outside_;
+        unlinked_numbers_.merge(later.unlinked_numbers_);
+        unlinked_names_.merge(later.unlinked_names_);
+    }
+
+    std::vector<std::vector<Value>>& values() { return values_; }
+    std::size_t not_measured() const { return not_measured_; }
+    std::size_t outside() const { return outside_; }
+    // Ground stations without a site, by number or name, in order for the warning.
+    const std::set<std::uint32_t>& unlinked_numbers() const { return unlinked_numbers_; }
+    const std::set<std::string>& unlinked_names() const { return unlinked_names_; }
+
+private:
+    const SiteLinks& links_;
+    const GroundOptions& options_;
+    std::int32_t last_index_;
+    std::vector<std::vector<Value>> values_;
+    std::size_t not_measured_ = 0;
+    std::size_t outside_ = 0;
+    std::set<std::uint32_t> unlinked_numbers_;
+    std::set<std::string> unlinked_names_;
+    std::optional<std::uint32_t> last_number_;
+    std::pair<std::unordered_multimap<std::uint32_t, std::size_t>::const_iterator,
+              std::unordered_multimap<std::uint32_t, std::size_t>::const_iterator>
+        last_numbered_;
+};
+
 }  // namespace
 
 void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std::vector<float>& by_day) {
@@ -94,83 +142,32 @@ void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std
     }
 }
 
-void read_ground_file(const std::string& path, const TakeGroundRecord& take) {
-    const FileDescriptor file(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.is_open()) throw file_failure(path, "read", errno);
-    if (struct stat info; sys::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode)) throw file_failure(path, "read", EISDIR);
-    const std::string first = first_line(file.get(), path);
-    if (trimmed(first).starts_with('#')) {
-        ExtendedCsvReader reader(path, take);
-        read_lines(file.get(), path, reader);
-    } else if (looks_like_plain_ground_csv(first)) {
-        // The form's first line was read at its offset: the descriptor still stands at 0.
-        read_plain_ground_csv(read_whole(file.get(), path), path, take);
-    } else {
-        // The master file; a file of neither shape is refused at its first record.
-        const MasterFileReader reader(path, take);
-        read_lines(file.get(), path, reader);
-    }
-}
-
 GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns,
                        std::int32_t last_index)
     : days_(sites.size()) {
-    std::unordered_multimap<std::uint32_t, std::size_t> by_number;
+    SiteLinks links;
     if (const ListColumn* ids = id_column(columns)) {
         for (std::size_t i = 0; i < sites.size(); ++i) {
-            if (const std::optional<std::uint32_t> number = id_number(ids->values[i])) by_number.emplace(*number, i);
+            if (const std::optional<std::uint32_t> number = id_number(ids->values[i])) links.by_number.emplace(*number, i);
         }
     }
-    std::unordered_map<std::string, std::size_t> by_name;
-    for (std::size_t i = 0; i < sites.size(); ++i) by_name.emplace(sites[i].name, i);
+    for (std::size_t i = 0; i < sites.size(); ++i) links.by_name.emplace(sites[i].name, i);
 
-    // Each site's values as read, in any order of days; summed day by day at the end.
-    struct Value {
-        std::int32_t index;
-        float o3;
-    };
-    std::vector<std::vector<Value>> values(sites.size());
-    std::size_t not_measured = 0;
-    std::size_t outside = 0;
-    // Ground stations without a site, by number or name, in order for the warning.
-    std::set<std::uint32_t> unlinked_numbers;
-    std::set<std::string> unlinked_names;
-    const TakeGroundRecord take = [&](const GroundRecord& record) {
-        if (options.direct_sun_only && record.observation == Observation::other) return;
-        auto numbered = std::pair{by_number.end(), by_number.end()};
-        auto named = by_name.end();
-        if (record.by_name) {
-            named = by_name.find(std::string(record.station_name));
-        } else {
-            numbered = by_number.equal_range(record.station_number);
-        }
-        if (numbered.first == numbered.second && named == by_name.end()) {
-            if (record.by_name) {
-                unlinked_names.emplace(record.station_name);
-            } else {
-                unlinked_numbers.insert(record.station_number);
-            }
-            return;
-        }
-        if (!(record.o3 > 0.0f)) {
-            ++not_measured;
-            return;
-        }
-        const std::int32_t index = day_index(record.year, julianday(record.year, record.month, record.day));
-        if (index < 1 || index > last_index) {
-            ++outside;
-            return;
-        }
-        if (named != by_name.end()) values[named->second].push_back({index, record.o3});
-        for (auto site = numbered.first; site != numbered.second; ++site) values[site->second].push_back({index, record.o3});
-    };
-    for (const std::string& path : options.files) read_ground_file(path, take);
+    GroundCollector collected(links, sites.size(), options, last_index);
+    const TakeGroundRecord take = [&](const GroundRecord& record) { collected.take(record); };
+    for (const std::string& path : options.files) {
+        GroundCollector second_half(links, sites.size(), options, last_index);
+        const TakeGroundRecord take_second = [&](const GroundRecord& record) { second_half.take(record); };
+        if (read_ground_file(path, take, &take_second)) collected.append(std::move(second_half));
+    }
 
+    std::vector<std::vector<GroundCollector::Value>>& values = collected.values();
     std::vector<std::string> without_data;
     std::size_t sites_without_data = 0;
     for (std::size_t i = 0; i < sites.size(); ++i) {
         // A day's values are summed in the order they were read: the same mean on every machine.
-        std::stable_sort(values[i].begin(), values[i].end(), [](const Value& a, const Value& b) { return a.index < b.index; });
+        const auto by_index = [](const GroundCollector::Value& a, const GroundCollector::Value& b) { return a.index < b.index; };
+        if (!std::is_sorted(values[i].begin(), values[i].end(), by_index)) std::stable_sort(values[i].begin(), values[i].end(), by_index);
         for (std::size_t first = 0; first < values[i].size();) {
             std::size_t last = first;
             double sum = 0.0;
@@ -183,18 +180,18 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
         values[i] = {};
         if (days_[i].empty() && ++sites_without_data <= named_in_warning) without_data.push_back("'" + sites[i].name + "'");
     }
-    if (not_measured > 0)
+    if (const std::size_t not_measured = collected.not_measured(); not_measured > 0)
         warnings_.push_back(warning_line(std::to_string(not_measured) + " ground values of 0 or below are no measurement; left out"));
-    if (outside > 0) {
+    if (const std::size_t outside = collected.outside(); outside > 0) {
         warnings_.push_back(warning_line(std::to_string(outside) + " ground values lie on days outside the series' dates (" + epoch_iso_date +
                                          " on, " + std::to_string(last_index) + " days); left out"));
     }
-    if (const std::size_t unlinked = unlinked_numbers.size() + unlinked_names.size(); unlinked > 0) {
+    if (const std::size_t unlinked = collected.unlinked_numbers().size() + collected.unlinked_names().size(); unlinked > 0) {
         std::vector<std::string> stations;
-        for (const std::uint32_t number : unlinked_numbers) {
+        for (const std::uint32_t number : collected.unlinked_numbers()) {
             if (stations.size() < named_in_warning) stations.push_back(std::to_string(number));
         }
-        for (const std::string& name : unlinked_names) {
+        for (const std::string& name : collected.unlinked_names()) {
             if (stations.size() < named_in_warning) stations.push_back("'" + name + "'");
         }
         warnings_.push_back(warning_line(std::to_string(unlinked) + " ground stations have no site in the list (" + named(stations, unlinked) +

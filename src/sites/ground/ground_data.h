@@ -46,8 +46,4 @@ private:
 // day without ground data.
 void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std::vector<float>& by_day);
 
-// Reads the ground file at `path`, its form told by its content, handing each record
-// to `take`; throws RunFailure as GroundData does.
-void read_ground_file(const std::string& path, const TakeGroundRecord& take);
-
 }  // namespace ozone

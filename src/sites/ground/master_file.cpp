@@ -3,6 +3,9 @@
 #include "sites/ground/master_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "sites/ground/ground_fields.h"
@@ -48,19 +51,64 @@ std::int32_t number_in(std::string_view line, const TextPosition& where, Columns
     return digits ? value : -1;
 }
 
+// One bit per column of a record, column 1 the lowest.
+constexpr std::uint32_t columns_mask(std::size_t first, std::size_t width) { return ((std::uint32_t{1} << width) - 1) << (first - 1); }
+
+// Columns 1-11 (station and date) hold digits; the others digits or blanks.
+constexpr std::uint32_t digit_columns = columns_mask(1, 11);
+constexpr std::uint32_t record_columns = columns_mask(1, record_length);
+// Columns whose column before is in the same number field: a blank there may not
+// follow a digit.
+constexpr std::uint32_t continued_columns = [] {
+    std::uint32_t mask = columns_mask(ozone_columns.first + 1, ozone_columns.width - 1);
+    for (const Columns& columns : unread_columns) mask |= columns_mask(columns.first + 1, columns.width - 1);
+    return mask;
+}();
+
+// Eight characters as the bytes of a number, the first the lowest.
+std::uint64_t eight_at(const char* at) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+    return bytes;
+}
+
+constexpr std::uint64_t each_byte(std::uint8_t value) { return 0x0101010101010101ull * value; }
+
+// One bit per byte of `bytes`, set where the byte is not zero.
+std::uint32_t nonzero_bytes(std::uint64_t bytes) {
+    const std::uint64_t high = (((bytes & each_byte(0x7f)) + each_byte(0x7f)) | bytes) & each_byte(0x80);
+    return static_cast<std::uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// One bit per byte of `bytes`, set where the byte is not a digit: its difference
+// from '0' (in the low seven bits) is 10 or more, or has the high bit.
+std::uint32_t non_digit_bytes(std::uint64_t bytes) {
+    const std::uint64_t offset = bytes ^ each_byte('0');
+    const std::uint64_t high = (((offset & each_byte(0x7f)) + each_byte(0x76)) | offset) & each_byte(0x80);
+    return static_cast<std::uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
+}
+
 // A record as the archive writes nearly all of them: 29 characters, every field
 // digits or blank where blanks may stand, no blank after a digit in a number. Read
-// here at once; any other line goes the careful way, which names its fault.
+// here at once, its columns checked together, eight at a time, as bits; any other
+// line goes the careful way, which names its fault.
 bool read_plain_record(std::string_view line, GroundRecord& record) {
     if (line.size() != record_length) return false;
-    // d: a digit; b: a digit or a blank.
-    constexpr std::string_view kinds = "dddddddddddbbbbbbbbbbbbbbbbbb";
-    for (std::size_t i = 0; i < record_length; ++i) {
-        if (!is_digit(line[i]) && (kinds[i] == 'd' || line[i] != ' ')) return false;
+    std::uint32_t digits = 0;
+    std::uint32_t blanks = 0;
+    // Columns 1-8, 9-16, 17-24 and 22-29.
+    for (const std::size_t first : {0u, 8u, 16u, 21u}) {
+        const std::uint64_t bytes = eight_at(line.data() + first);
+        digits |= (~non_digit_bytes(bytes) & 0xffu) << first;
+        blanks |= (~nonzero_bytes(bytes ^ each_byte(' ')) & 0xffu) << first;
+    }
+    if ((digits & digit_columns) != digit_columns || (digits | blanks) != record_columns || (blanks & digits << 1 & continued_columns) != 0) {
+        return false;
     }
     const auto number = [&](std::size_t first, std::size_t width) {
         std::int32_t value = 0;
-        for (std::size_t i = first - 1; i < first - 1 + width; ++i) value = value * 10 + (line[i] - '0');
+        for (std::size_t i = first - 1; i < first - 1 + width; ++i) value = value * 10 + (line[i] == ' ' ? 0 : line[i] - '0');
         return value;
     };
     record.station_number = static_cast<std::uint32_t>(number(1, 3));
@@ -68,22 +116,7 @@ bool read_plain_record(std::string_view line, GroundRecord& record) {
     record.month = number(8, 2);
     record.day = number(10, 2);
     if (record.month < 1 || record.month > 12 || record.day < 1 || record.day > 31) return false;
-    // Every other field: blanks in front, then digits only.
-    for (const Columns& columns : unread_columns) {
-        bool digits = false;
-        for (std::size_t i = columns.first - 1; i < columns.first - 1 + columns.width; ++i) {
-            if (line[i] == ' ' && digits) return false;
-            digits = digits || line[i] != ' ';
-        }
-    }
-    std::int32_t ozone = 0;
-    bool digits = false;
-    for (std::size_t i = ozone_columns.first - 1; i < ozone_columns.first - 1 + ozone_columns.width; ++i) {
-        if (line[i] == ' ' && digits) return false;
-        if (line[i] != ' ') ozone = ozone * 10 + (line[i] - '0');
-        digits = digits || line[i] != ' ';
-    }
-    record.o3 = static_cast<float>(ozone);
+    record.o3 = static_cast<float>(number(ozone_columns.first, ozone_columns.width));
     record.observation = line[16] == ' ' ? Observation::unknown : line[16] == '0' ? Observation::direct_sun : Observation::other;
     return true;
 }

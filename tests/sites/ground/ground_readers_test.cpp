@@ -4,13 +4,17 @@
 // line and column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "sites/ground/extended_csv.h"
+#include "sites/ground/ground_file.h"
 #include "sites/ground/master_file.h"
 #include "sites/ground/plain_ground_csv.h"
+#include "support/temp_dir.h"
 #include "text/failure.h"
 
 namespace ozone {
@@ -110,6 +114,10 @@ TEST(GroundReaders, MasterFile) {
               {"0x719651202  0500283    45706\n", {}, "line 1, column 2", "invalid character 'x'"},
               {"00719651202  05028 3    45706\n", {}, "line 1, column 19", "invalid character ' '"},
               {"   19651202  0500283    45706\n", {}, "line 1, column 1", "no station"},
+              {"00719651202 1 500283    45706\n", {"7 1965-12-2 283 DS"}},
+              {"00719651202  0500283    457 6\n", {}, "line 1, column 28", "invalid character ' '"},
+              {"00719651202\t 0500283    45706\n", {}, "line 1, column 12", "invalid character"},
+              {"00719651202  0500283   \x80" "45706\n", {}, "line 1, column 24", "invalid character"},
           });
 }
 
@@ -155,6 +163,64 @@ TEST(GroundReaders, FormsToldApart) {
     EXPECT_TRUE(looks_like_plain_ground_csv("ID,Date,O3\n7,2001-01-01,300\n"));
     EXPECT_TRUE(looks_like_plain_ground_csv("name,date,o3"));
     EXPECT_FALSE(looks_like_plain_ground_csv("#PLATFORM\n"));
+}
+
+// A master file of `count` records of station 7, one a day from 1950 on, with the
+// records at the lines in `faulty` (1-based) given a letter in their station.
+std::string master_file(long count, const std::vector<long>& faulty = {}) {
+    std::string text;
+    for (long line = 1; line <= count; ++line) {
+        const long year = 1950 + (line - 1) / 365;
+        const long day = (line - 1) % 365;
+        char record[31];
+        std::snprintf(record, sizeof record, "%s%04ld%02ld%02ld  0500%03ld    45706\n", "007", year, day / 28 % 12 + 1, day % 28 + 1, 200 + line % 300);
+        if (std::find(faulty.begin(), faulty.end(), line) != faulty.end()) record[1] = 'x';
+        text += record;
+    }
+    return text;
+}
+
+// A large master file is read by two readers at once: together they hand on every
+// record once, in the file's order, and a fault in the second half is reported at
+// its true line, after any fault in the first.
+TEST(GroundReaders, LargeMasterFileInHalves) {
+    const testing::TempDir folder;
+    constexpr long records = 300000;  // 9 MB
+    struct HalvesCase {
+        std::vector<long> faulty;
+        bool halves_stand;
+        const char* place;
+    };
+    const HalvesCase cases[] = {
+        {{}, true, nullptr},
+        {{250000}, false, "line 250000, column 2"},
+        {{1000, 250000}, false, "line 1000, column 2"},
+        {{records}, false, "line 300000, column 2"},
+    };
+    for (const HalvesCase& c : cases) {
+        const std::string path = (folder / "master.txt").string();
+        testing::write_file(path, master_file(records, c.faulty));
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+        const TakeGroundRecord take_first = [&](const GroundRecord& record) { first.push_back(shown(record)); };
+        const TakeGroundRecord take_second = [&](const GroundRecord& record) { second.push_back(shown(record)); };
+        try {
+            EXPECT_EQ(read_ground_file(path, take_first, &take_second), c.halves_stand);
+            EXPECT_EQ(c.place, nullptr) << "no fault reported";
+        } catch (const RunFailure& failure) {
+            ASSERT_NE(c.place, nullptr) << failure.diagnostic;
+            EXPECT_EQ(failure.status, 4);
+            EXPECT_NE(failure.diagnostic.find(c.place), std::string::npos) << failure.diagnostic;
+            continue;
+        }
+        EXPECT_GT(first.size(), 0u);
+        EXPECT_GT(second.size(), 0u);
+        first.insert(first.end(), second.begin(), second.end());
+        std::vector<std::string> one_reader;
+        read_ground_file(path, [&](const GroundRecord& record) { one_reader.push_back(shown(record)); });
+        EXPECT_EQ(one_reader.size(), static_cast<std::size_t>(records));
+        EXPECT_EQ(first, one_reader);
+    }
 }
 
 }  // namespace

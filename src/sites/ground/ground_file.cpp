@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: Apache-2.0
+// A ground file's form told by its first line, and its records read by that form's
+// reader; a large master file by two readers at once.
+#include "sites/ground/ground_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "io/file_descriptor.h"
+#include "io/line_reader.h"
+#include "io/system.h"
+#include "io/whole_file.h"
+#include "sites/ground/extended_csv.h"
+#include "sites/ground/master_file.h"
+#include "sites/ground/plain_ground_csv.h"
+#include "text/characters.h"
+#include "text/failure.h"
+
+namespace ozone {
+namespace {
+
+// The longest line kept whole: longer ones are faults in every form.
+constexpr std::size_t kept_line_length = 1 << 20;
+// Master files of at least this size are read in two halves at once.
+constexpr std::uint64_t halves_size = 8 << 20;
+
+// The first line that holds anything, for telling the form; read at its offset, so
+// that the descriptor still stands at the start.
+std::string first_line(int fd, const std::string& path) {
+    LineReader lines(fd, kept_line_length, 0);
+    std::string_view line;
+    for (;;) {
+        const LineReader::Result result = lines.next(line);
+        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
+        if (result == LineReader::Result::end) return {};
+        if (!trimmed(line).empty()) return std::string(line);
+    }
+}
+
+// Each line to `reader` until the end, or until `stop` bytes are passed: a line start.
+template <typename Reader>
+void read_lines(LineReader& lines, const std::string& path, Reader& reader, std::uint64_t stop = std::numeric_limits<std::uint64_t>::max()) {
+    std::string_view line;
+    while (lines.bytes_passed() < stop) {
+        const LineReader::Result result = lines.next(line);
+        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
+        if (result == LineReader::Result::end) return;
+        reader.take_line(line, lines.line_number());
+    }
+}
+
+// Where the second half of a file begins: the first line start after its middle, or
+// 0 when there is none.
+std::uint64_t second_half_start(int fd, std::uint64_t size) {
+    std::array<char, 4096> bytes;
+    for (std::uint64_t at = size / 2; at < size; at += bytes.size()) {
+        const ssize_t got = sys::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (got <= 0) return 0;
+        if (const void* end = std::memchr(bytes.data(), '\n', static_cast<std::size_t>(got))) {
+            return at + static_cast<std::uint64_t>(static_cast<const char*>(end) - bytes.data()) + 1;
+        }
+    }
+    return 0;
+}
+
+bool read_master_file(int fd, std::uint64_t size, const std::string& path, const TakeGroundRecord& take, const TakeGroundRecord* take_second) {
+    const MasterFileReader first_reader(path, take);
+    LineReader first(fd, kept_line_length, 0);
+    const std::uint64_t start = take_second != nullptr && size >= halves_size ? second_half_start(fd, size) : 0;
+    if (start == 0) {
+        read_lines(first, path, first_reader);
+        return false;
+    }
+    bool second_clean = false;
+    std::thread second_thread;
+    try {
+        second_thread = sys::start_thread([&] {
+            try {
+                const MasterFileReader reader(path, *take_second);
+                LineReader lines(fd, kept_line_length, static_cast<std::int64_t>(start));
+                read_lines(lines, path, reader);
+                second_clean = true;
+            } catch (...) {
+                // The first reader meets the same fault and reports it, at its true line.
+            }
+        });
+    } catch (...) {
+        // Without a second thread, one reader reads it all.
+        read_lines(first, path, first_reader);
+        return false;
+    }
+    try {
+        read_lines(first, path, first_reader, start);
+    } catch (...) {
+        second_thread.join();
+        throw;
+    }
+    second_thread.join();
+    if (second_clean) return true;
+    read_lines(first, path, first_reader);
+    return false;
+}
+
+}  // namespace
+
+bool read_ground_file(const std::string& path, const TakeGroundRecord& take, const TakeGroundRecord* take_second) {
+    const FileDescriptor file(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.is_open()) throw file_failure(path, "read", errno);
+    struct stat info {};
+    if (sys::fstat(file.get(), &info) != 0) throw file_failure(path, "read", errno);
+    if (S_ISDIR(info.st_mode)) throw file_failure(path, "read", EISDIR);
+    const std::string first = first_line(file.get(), path);
+    if (trimmed(first).starts_with('#')) {
+        ExtendedCsvReader reader(path, take);
+        LineReader lines(file.get(), kept_line_length, 0);
+        read_lines(lines, path, reader);
+        return false;
+    }
+    if (looks_like_plain_ground_csv(first)) {
+        read_plain_ground_csv(read_whole(file.get(), path), path, take);
+        return false;
+    }
+    // The master file; a file of neither shape is refused at its first record. Only
+    // a regular file has a size to halve.
+    const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return read_master_file(file.get(), size, path, take, take_second);
+}
+
+}  // namespace ozone
