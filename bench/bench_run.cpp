@@ -23,8 +23,8 @@ struct RunFigures {
 };
 
 // Runs `argv` in `folder` with standard input from `input` (or /dev/null) and
-// standard output discarded.
-RunFigures run_once(const std::vector<std::string>& argv, const std::string& folder, const std::string& input) {
+// standard output discarded, standard error too when `quiet`.
+RunFigures run_once(const std::vector<std::string>& argv, const std::string& folder, const std::string& input, bool quiet = false) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
@@ -33,6 +33,7 @@ RunFigures run_once(const std::vector<std::string>& argv, const std::string& fol
         const int out = ::open("/dev/null", O_WRONLY);
         ::dup2(in, 0);
         ::dup2(out, 1);
+        if (quiet) ::dup2(out, 2);
         std::vector<char*> args;
         for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
         args.push_back(nullptr);
@@ -52,16 +53,18 @@ RunFigures run_once(const std::vector<std::string>& argv, const std::string& fol
 
 struct Command {
     std::vector<std::string> argv;
-    std::string input;  // standard input, or empty for /dev/null
+    std::string input;   // standard input, or empty for /dev/null
+    bool quiet = false;  // standard error discarded too
 };
 
 // Runs the commands in turn, `runs` rounds, so that a drift of the machine's speed
 // touches all of them alike; the median time and the highest peak memory of each.
 std::vector<RunFigures> medians_interleaved(int runs, const std::vector<Command>& commands, const std::string& folder) {
-    for (const Command& command : commands) run_once(command.argv, folder, command.input);  // warms the page cache
+    for (const Command& command : commands) run_once(command.argv, folder, command.input, command.quiet);  // warms the page cache
     std::vector<std::vector<RunFigures>> figures(commands.size());
     for (int round = 0; round < runs; ++round) {
-        for (std::size_t c = 0; c < commands.size(); ++c) figures[c].push_back(run_once(commands[c].argv, folder, commands[c].input));
+        for (std::size_t c = 0; c < commands.size(); ++c)
+            figures[c].push_back(run_once(commands[c].argv, folder, commands[c].input, commands[c].quiet));
     }
     std::vector<RunFigures> medians;
     for (std::vector<RunFigures>& runs_of_one : figures) {
@@ -74,22 +77,28 @@ std::vector<RunFigures> medians_interleaved(int runs, const std::vector<Command>
 }
 
 // A list of `count` sites spread evenly over the grid's area (a low-discrepancy
-// sequence), with two decimals as a station list would have them.
-std::string write_site_list(const std::filesystem::path& folder, int count) {
-    const std::string path = (folder / ("sites-" + std::to_string(count) + ".csv")).string();
+// sequence), with two decimals as a station list would have them. With
+// `numbered_every`, a column woudc_id gives every so many sites, from the first on,
+// its number in the list (the ground stations); with `numbered_only`, only those
+// sites are listed.
+std::string write_site_list(const std::filesystem::path& path, int count, int numbered_every = 0, bool numbered_only = false) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) {
         std::fprintf(stderr, "bench_run: cannot write %s\n", path.c_str());
         std::exit(1);
     }
-    std::fputs("name,lat,lon\n", f);
+    std::fputs(numbered_every > 0 ? "name,lat,lon,woudc_id\n" : "name,lat,lon\n", f);
     for (int i = 1; i <= count; ++i) {
+        const bool numbered = numbered_every > 0 && (i - 1) % numbered_every == 0;
+        if (numbered_only && !numbered) continue;
         const double a = std::fmod(0.5 + i * 0.7548776662466927, 1.0);
         const double b = std::fmod(0.5 + i * 0.5698402909980532, 1.0);
-        std::fprintf(f, "site%04d,%.2f,%.2f\n", i, 31.0 + 49.0 * a, -25.0 + 60.0 * b);
+        std::fprintf(f, "site%04d,%.2f,%.2f", i, 31.0 + 49.0 * a, -25.0 + 60.0 * b);
+        if (numbered_every > 0) std::fputs(numbered ? (',' + std::to_string(i) + '\n').c_str() : ",\n", f);
+        if (numbered_every == 0) std::fputc('\n', f);
     }
     std::fclose(f);
-    return path;
+    return path.string();
 }
 
 // The many-sites command: 1000 sites to NetCDF and to CSV, 100 and 1 to text
@@ -109,7 +118,8 @@ void time_sites(const std::string& sites_program, const std::string& data, int r
         {1, {"--text", (out / "text1").string()}, "1 site, text      ", 1.0},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> argv = {sites_program, "--quiet", "-C", data, write_site_list(out, c.sites)};
+        const std::string list = write_site_list(out / ("sites-" + std::to_string(c.sites) + ".csv"), c.sites);
+        std::vector<std::string> argv = {sites_program, "--quiet", "-C", data, list};
         argv.insert(argv.end(), c.output.begin(), c.output.end());
         const std::vector<RunFigures> figures = medians_interleaved(runs, {{argv, ""}, wc}, data);
         const double rss_mb = static_cast<double>(figures[0].peak_kilobytes) / 1024.0;
@@ -121,11 +131,44 @@ void time_sites(const std::string& sites_program, const std::string& data, int r
     }
 }
 
+// 1000 sites to NetCDF with ground data for every tenth from a master file (made
+// once, from the grids, by `generator`), against the same run without it.
+void time_ground(const std::string& sites_program, const std::string& generator, const std::string& data, int runs) {
+    const std::filesystem::path out = std::filesystem::absolute(data) / "sites-out";
+    const std::filesystem::path ground = std::filesystem::absolute(data) / "ground";
+    std::filesystem::create_directories(ground);
+    const std::string list = write_site_list(ground / "sites.csv", 1000, 10);
+    const std::string master = (ground / "master.txt").string();
+    if (!std::filesystem::exists(master)) {
+        std::printf("generating ground data for 100 of the 1000 sites in %s ...\n", ground.c_str());
+        const std::string stations = write_site_list(ground / "stations.csv", 1000, 10, true);
+        const std::string series = (ground / "series.csv").string();
+        run_once({sites_program, "--quiet", "-C", data, stations, "--csv", series}, data, "");
+        run_once({generator, series, list, ground.string()}, data, "");
+        std::filesystem::remove(series);
+    }
+    std::size_t records = 0;
+    if (std::FILE* f = std::fopen(master.c_str(), "r")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) records += c == '\n';
+        std::fclose(f);
+    }
+    const std::vector<std::string> without = {sites_program, "--quiet", "-C", data, list, "--netcdf", (out / "without-ground.nc").string()};
+    const std::vector<std::string> with = {sites_program, "--quiet", "-C", data, list, "--netcdf", (out / "with-ground.nc").string(),
+                                           "--ground",    master};
+    const std::vector<RunFigures> figures = medians_interleaved(runs, {{with, "", true}, {without, "", true}}, data);
+    const double ratio = figures[0].seconds / figures[1].seconds;
+    std::printf(
+        "ozone_sites, 1000 sites, NetCDF, ground data for 100 (%zu records): median %.3f s, %.3f s without in the same rounds (ratio %.2f, "
+        "target 1.20: %s), peak resident memory %.1f MB\n",
+        records, figures[0].seconds, figures[1].seconds, ratio, ratio <= 1.2 ? "met" : "MISSED",
+        static_cast<double>(figures[0].peak_kilobytes) / 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: bench_run PROGRAM DATA_FOLDER ONE_DAY_FOLDER RUNS [SITES_PROGRAM]\n");
+    if (argc < 5 || argc > 7) {
+        std::fprintf(stderr, "usage: bench_run PROGRAM DATA_FOLDER ONE_DAY_FOLDER RUNS [SITES_PROGRAM [GROUND_GENERATOR]]\n");
         return 2;
     }
     const std::string program = std::filesystem::absolute(argv[1]).string();
@@ -157,6 +200,7 @@ int main(int argc, char** argv) {
     std::printf("ratio ozone_series / wc -l: %.2f (target 1.0: %s)\n", series_ratio, series_ratio <= 1.0 ? "met" : "MISSED");
     std::printf("peak resident memory of ozone_series: %.1f MB on the full input, %.1f MB on a one-day input\n",
                 static_cast<double>(program_figures.peak_kilobytes) / 1024.0, static_cast<double>(one_day_figures.peak_kilobytes) / 1024.0);
-    if (argc == 6) time_sites(std::filesystem::absolute(argv[5]).string(), data, runs, {wc, ""});
+    if (argc >= 6) time_sites(std::filesystem::absolute(argv[5]).string(), data, runs, {wc, ""});
+    if (argc == 7) time_ground(std::filesystem::absolute(argv[5]).string(), std::filesystem::absolute(argv[6]).string(), data, runs);
     return 0;
 }
