@@ -2,18 +2,13 @@
 // Byte shuffle and deflate, plane by plane, written for this data.
 #include "sites/write/netcdf_chunk_codec.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <span>
-#include <stdexcept>
 #include <vector>
 
-#include "sites/write/adler32.h"
 #include "sites/write/run_deflate.h"
 
 namespace ozone {
@@ -51,101 +46,41 @@ void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days,
     if constexpr (sizeof(Value) > 1) shuffle(chunk, out);
 }
 
-[[noreturn]] void fail(int status) {
-    if (status == Z_MEM_ERROR) throw std::bad_alloc();
-    throw std::runtime_error("compression failed");
-}
-
-// A zlib stream, as HDF5's deflate filter reads it, of the shuffled planes in order:
-// zlib's raw deflate stream between the header and the checksum, which are added
-// here (the checksum many bytes at a time, faster than zlib's own).
-// Planes in `stored_planes` (bit p for plane p) go in as stored blocks: the low bytes
-// of the values are close to random, and compressing them gains little at a high
-// cost. The other planes (high bytes, fill runs) take run-length matching only,
-// which finds what they hold at a fraction of the time of longer searches.
-// A thread's deflate state, made once and reset for each chunk: a chunk is small, and
-// making the state anew would cost as much as compressing it.
-class ThreadStream {
-public:
-    // A 32 KiB window, as the header says; zlib writes neither header nor checksum.
-    ThreadStream() { made_ = deflateInit2(&stream_, deflate_level, Z_DEFLATED, -15, 8, Z_RLE); }
-    ~ThreadStream() {
-        if (made_ == Z_OK) deflateEnd(&stream_);
-    }
-    ThreadStream(const ThreadStream&) = delete;
-    ThreadStream& operator=(const ThreadStream&) = delete;
-
-    // The stream as deflateInit2 leaves it.
-    z_stream& fresh() {
-        if (made_ != Z_OK) fail(made_);
-        if (const int status = deflateReset(&stream_); status != Z_OK) fail(status);
-        if (const int status = deflateParams(&stream_, deflate_level, Z_RLE); status != Z_OK) fail(status);
-        return stream_;
-    }
-
-private:
-    z_stream stream_{};
-    int made_;
-};
-
-// The stream goes into a thread's scratch buffer as large as any stream may be, and
-// the chunk keeps only its own bytes: a group's chunks wait for their turn to be
-// written, and room to spare in each would add up over the groups waiting.
-// A thread's deflate state and buffers, reached once per group rather than per chunk:
-// a thread-local of a loaded module is reached through a call.
+// A thread's buffers and deflater, reached once per group rather than per chunk: a
+// thread-local of a loaded module is reached through a call. Each chunk keeps only
+// its own bytes: a group's chunks wait for their turn to be written, and room to
+// spare in each would add up over the groups waiting.
 struct ThreadScratch {
-    ThreadStream stream;
     std::vector<unsigned char> shuffled;
-    std::vector<unsigned char> compressed;
     std::vector<float> floats;
     std::vector<std::int16_t> shorts;
     std::vector<std::int8_t> bytes;
     std::vector<std::size_t> first_ground_day;
     std::vector<std::size_t> next_ground_day;
-    RunDeflater runs;
+    RunDeflater deflater;
 
     std::vector<float>& chunk_of(float) { return floats; }
     std::vector<std::int16_t>& chunk_of(std::int16_t) { return shorts; }
     std::vector<std::int8_t>& chunk_of(std::int8_t) { return bytes; }
+
+    void deflate(const DeflatePlanes& planes, std::vector<unsigned char>& out) {
+        const std::span<const unsigned char> stream = deflater.deflate(shuffled, planes);
+        out = std::vector<unsigned char>(stream.begin(), stream.end());
+    }
 };
 
-void deflate_planes(ThreadScratch& thread, std::size_t plane_count, unsigned stored_planes, std::vector<unsigned char>& out) {
-    const std::vector<unsigned char>& in = thread.shuffled;
-    std::vector<unsigned char>& scratch = thread.compressed;
-    z_stream& stream = thread.stream.fresh();
-    scratch.resize(in.size() + in.size() / 8 + 1024);
-    // Every stream starts with the header of deflate at the fastest levels.
-    scratch[0] = 0x78;
-    scratch[1] = 0x01;
-    constexpr std::size_t header = 2;
-    stream.next_out = scratch.data() + header;
-    stream.avail_out = static_cast<uInt>(scratch.size() - header);
-    const std::size_t plane_size = in.size() / plane_count;
-    int status = Z_OK;
-    for (std::size_t plane = 0; plane < plane_count && status == Z_OK; ++plane) {
-        const bool stored = (stored_planes >> plane) & 1u;
-        status = deflateParams(&stream, stored ? 0 : deflate_level, stored ? Z_DEFAULT_STRATEGY : Z_RLE);
-        if (status != Z_OK) break;
-        stream.next_in = const_cast<unsigned char*>(in.data() + plane * plane_size);
-        stream.avail_in = static_cast<uInt>(plane + 1 == plane_count ? in.size() - plane * plane_size : plane_size);
-        status = deflate(&stream, plane + 1 == plane_count ? Z_FINISH : Z_NO_FLUSH);
-    }
-    if (status != Z_STREAM_END) fail(status);
-    const std::size_t end = header + stream.total_out;
-    const std::uint32_t check = adler32(in);
-    for (std::size_t i = 0; i < 4; ++i) scratch[end + i] = static_cast<unsigned char>(check >> (24 - 8 * i));
-    out = std::vector<unsigned char>(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(end + 4));
-}
-
 // Each time chunk of the columns into its own stream, with the planes in
-// `stored_planes` (bit p for plane p) stored as they are.
+// `stored_planes` (bit p for plane p) stored as they are: the low bytes of the
+// values are close to random, and coding them gains little at a high cost. The
+// other planes (high bytes, fill runs) are coded as runs and single bytes; the
+// estimates' rows, unlike the ground data's, seldom repeat.
 template <typename Value>
 void compress_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes, ThreadScratch& thread,
                      std::vector<std::vector<unsigned char>>& out) {
     out.resize(column_days / shape.days);
     for (std::size_t c = 0; c < out.size(); ++c) {
         gather_shuffled(columns, column_days, c * shape.days, shape, thread.chunk_of(Value{}), thread.shuffled);
-        deflate_planes(thread, sizeof(Value), stored_planes, out[c]);
+        thread.deflate({.count = sizeof(Value), .stored = stored_planes, .row = 0}, out[c]);
     }
 }
 
@@ -208,8 +143,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
                     planes.put(static_cast<std::size_t>(days[d].index - first_index) * stations + station, value_of(days[d]));
                 }
             }
-            const std::span<const unsigned char> stream = thread.runs.deflate(thread.shuffled, stations);
-            out = std::vector<unsigned char>(stream.begin(), stream.end());
+            thread.deflate({.count = 1, .stored = 0, .row = stations}, out);
         };
         compress(
             fill_o3_inter, [](const GroundDay& day) { return day.mean; }, means[c]);

@@ -87,7 +87,7 @@ class NetcdfModule {
 public:
     virtual ~NetcdfModule() = default;
     // Compresses the group's values chunk by chunk, `shape.days` days a chunk;
-    // throws std::runtime_error ("compression failed") or std::bad_alloc.
+    // throws std::bad_alloc when memory runs out.
     virtual void compress_group(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) const = 0;
     // Defines the file in `sink` and writes the stations; throws std::runtime_error.
     virtual std::unique_ptr<NetcdfFile> create(std::span<const NetcdfStation> stations, const NetcdfDescription& description,

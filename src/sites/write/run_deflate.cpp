@@ -66,6 +66,14 @@ public:
     }
     // Where the stream ends, the last byte padded with zeros.
     unsigned char* finish() { return at_ + (filled_ + 7) / 8; }
+    // Pads to the next byte, then copies `bytes` as they are.
+    void put_bytes(std::span<const unsigned char> bytes) {
+        at_ = finish();
+        pending_ = 0;
+        filled_ = 0;
+        std::memcpy(at_, bytes.data(), bytes.size());
+        at_ += bytes.size();
+    }
 
 private:
     void store() {
@@ -321,15 +329,30 @@ std::vector<LengthSymbol> folded_lengths(const std::vector<std::uint8_t>& length
     return folded;
 }
 
-}  // namespace
+// Bytes as they are, in stored blocks of at most 65535 bytes; the last block's
+// first bit says whether it ends the stream.
+void put_stored_blocks(std::span<const unsigned char> bytes, bool last, BitWriter& bits) {
+    constexpr std::size_t most = 65535;
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min(most, bytes.size() - at);
+        bits.put(last && at + length == bytes.size() ? 1 : 0, 1);
+        bits.put(0, 2);  // stored
+        const std::array<unsigned char, 4> sizes = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                                                    static_cast<unsigned char>(~length), static_cast<unsigned char>(~length >> 8)};
+        bits.put_bytes(sizes);
+        bits.put_bytes(bytes.subspan(at, length));
+        at += length;
+    } while (at < bytes.size());
+}
 
-std::span<const unsigned char> RunDeflater::deflate(std::span<const unsigned char> bytes, std::size_t row) {
-    row = row <= longest_row ? row : 0;
-    // The buffers only grow: shrinking and growing again would clear them each time.
-    if (tokens_.size() < bytes.size()) tokens_.resize(bytes.size());
+// Bytes in one block with codes of its own; its first bit says whether it ends the
+// stream. `tokens` has room for one a byte.
+void put_coded_block(std::span<const unsigned char> bytes, std::size_t row, bool last, RunDeflater::Marks& marks, Token* tokens_room,
+                     BitWriter& bits) {
     std::array<std::uint32_t, literal_length_symbols> frequencies{};
     std::array<std::uint32_t, 2> distance_uses{};
-    const std::span<const Token> tokens(tokens_.data(), find_matches(bytes, row, marks_, tokens_.data(), frequencies, distance_uses));
+    const std::span<const Token> tokens(tokens_room, find_matches(bytes, row, marks, tokens_room, frequencies, distance_uses));
     frequencies[end_of_block] = 1;
 
     const std::array<std::uint8_t, literal_length_symbols> lengths = code_lengths(frequencies, longest_code);
@@ -364,23 +387,15 @@ std::span<const unsigned char> RunDeflater::deflate(std::span<const unsigned cha
     for (std::size_t byte = 0; byte < 256; ++byte) token_bits[byte] = {codes[byte], lengths[byte]};
     for (std::size_t length = shortest_run; length <= longest_run; ++length) {
         const LengthCode code = length_codes[length];
-        const int bits = lengths[code.symbol];
-        const std::uint32_t length_bits = codes[code.symbol] | std::uint32_t{code.extra} << bits;
-        const int length_count = bits + code.extra_bits;
+        const int bits_of_code = lengths[code.symbol];
+        const std::uint32_t length_bits = codes[code.symbol] | std::uint32_t{code.extra} << bits_of_code;
+        const int length_count = bits_of_code + code.extra_bits;
         token_bits[256 + length] = {length_bits, length_count + 1};
         const std::uint32_t row_bits = 1u | std::uint32_t{row_distance.extra} << 1;
         token_bits[row_matches + length] = {length_bits | row_bits << length_count, length_count + 1 + row_distance.extra_bits};
     }
 
-    // The stream's bytes are at most: header, codes, two bytes for each byte (no
-    // code is longer than 15 bits; a match's 25 bits stand for at least three
-    // bytes), the checksum, and the writer's eight bytes stored at a time.
-    if (const std::size_t most = 2 + 512 + 2 * bytes.size() + 4 + 8; stream_.size() < most) stream_.resize(most);
-    // The zlib header: deflate with a 32 KiB window, the fastest level's flag.
-    stream_[0] = 0x78;
-    stream_[1] = 0x01;
-    BitWriter bits(stream_.data() + 2);
-    bits.put(1, 1);  // the last block
+    bits.put(last ? 1 : 0, 1);
     bits.put(2, 2);  // with codes of its own
     bits.put(static_cast<std::uint32_t>(sent_lengths - 257), 5);
     bits.put(static_cast<std::uint32_t>(distance_symbols - 1), 5);
@@ -400,6 +415,41 @@ std::span<const unsigned char> RunDeflater::deflate(std::span<const unsigned cha
     }
     if (t < tokens.size()) bits.put(token_bits[tokens[t]].value, token_bits[tokens[t]].count);
     bits.put(codes[end_of_block], lengths[end_of_block]);
+}
+
+}  // namespace
+
+std::span<const unsigned char> RunDeflater::deflate(std::span<const unsigned char> bytes, const DeflatePlanes& planes) {
+    const std::size_t row = planes.row <= longest_row ? planes.row : 0;
+    const std::size_t plane_count = std::max<std::size_t>(planes.count, 1);
+    const std::size_t plane_size = bytes.size() / plane_count;
+    // The buffers only grow: shrinking and growing again would clear them each time.
+    if (tokens_.size() < bytes.size()) tokens_.resize(bytes.size());
+    // The stream's bytes are at most: header, for each plane its codes (or its stored
+    // blocks' headers) and two bytes for each byte (no code is longer than 15 bits; a
+    // match's 25 bits stand for at least three bytes), the checksum, and the
+    // writer's eight bytes stored at a time.
+    if (const std::size_t most = 2 + plane_count * 1024 + 2 * bytes.size() + 4 + 8; stream_.size() < most) stream_.resize(most);
+    // The zlib header: deflate with a 32 KiB window, the fastest level's flag.
+    stream_[0] = 0x78;
+    stream_[1] = 0x01;
+    BitWriter bits(stream_.data() + 2);
+    // Neighbouring planes alike, stored or coded, go together; the last plane takes
+    // the bytes that do not divide among them.
+    for (std::size_t first = 0; first < plane_count;) {
+        const bool stored = (planes.stored >> first) & 1u;
+        std::size_t end = first + 1;
+        while (end < plane_count && (((planes.stored >> end) & 1u) != 0) == stored) ++end;
+        const std::size_t from = first * plane_size;
+        const std::size_t to = end == plane_count ? bytes.size() : end * plane_size;
+        const bool last = end == plane_count;
+        if (stored) {
+            put_stored_blocks(bytes.subspan(from, to - from), last, bits);
+        } else {
+            put_coded_block(bytes.subspan(from, to - from), row, last, marks_, tokens_.data(), bits);
+        }
+        first = end;
+    }
     unsigned char* end = bits.finish();
     const std::uint32_t check = adler32(bytes);
     for (int shift = 24; shift >= 0; shift -= 8) *end++ = static_cast<unsigned char>(check >> shift);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// A zlib stream made of matches and single bytes, for data that is mostly one value
-// repeated: the ground measurements, which few stations have.
+// zlib streams made of matches and single bytes: coded far faster than zlib codes
+// them, and about as small, for the chunks' planes of high bytes and fill values.
 #pragma once
 
 #include <cstddef>
@@ -10,16 +10,27 @@
 
 namespace ozone {
 
-// Makes zlib streams, as HDF5's deflate filter reads them, of one block with codes
-// made for its bytes, every byte either a single byte or part of a match with the
-// bytes just before it or a row before it. It keeps its buffers from one stream
-// to the next.
+// How the bytes given to a RunDeflater are laid out.
+struct DeflatePlanes {
+    // The bytes are this many planes of equal size (a shuffled chunk's first bytes of
+    // all values, then their second bytes, ...); the planes in `stored` (bit p for
+    // plane p) go as they are, in stored blocks: close to random, coding them gains
+    // little.
+    std::size_t count = 1;
+    unsigned stored = 0;
+    // The length of the rows the bytes are laid out in, when they are (a chunk's
+    // stations side by side, day after day): up to 64, else not looked at.
+    std::size_t row = 0;
+};
+
+// Makes zlib streams, as HDF5's deflate filter reads them: a block with codes made
+// for its bytes for each run of planes to code, every byte either a single byte or
+// part of a match with the bytes just before it or a row before it, and stored
+// blocks for the planes stored. It keeps its buffers from one stream to the next.
 class RunDeflater {
 public:
-    // The stream of `bytes`, valid until the next call. `row` is the length of the
-    // rows the bytes are laid out in, when they are (a chunk's stations side by
-    // side, day after day): up to 64, else not looked at.
-    std::span<const unsigned char> deflate(std::span<const unsigned char> bytes, std::size_t row = 0);
+    // The stream of `bytes`, valid until the next call.
+    std::span<const unsigned char> deflate(std::span<const unsigned char> bytes, const DeflatePlanes& planes = {});
 
     // A bit a byte: whether it repeats the one before, or the one a row before,
     // and whether a match of three bytes starts there.

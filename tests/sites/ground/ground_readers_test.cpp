@@ -117,7 +117,11 @@ TEST(GroundReaders, MasterFile) {
               {"00719651202 1 500283    45706\n", {"7 1965-12-2 283 DS"}},
               {"00719651202  0500283    457 6\n", {}, "line 1, column 28", "invalid character ' '"},
               {"00719651202\t 0500283    45706\n", {}, "line 1, column 12", "invalid character"},
-              {"00719651202  0500283   \x80" "45706\n", {}, "line 1, column 24", "invalid character"},
+              {"00719651202  0500283   \x80"
+               "45706\n",
+               {},
+               "line 1, column 24",
+               "invalid character"},
           });
 }
 
@@ -173,7 +177,8 @@ std::string master_file(long count, const std::vector<long>& faulty = {}) {
         const long year = 1950 + (line - 1) / 365;
         const long day = (line - 1) % 365;
         char record[31];
-        std::snprintf(record, sizeof record, "%s%04ld%02ld%02ld  0500%03ld    45706\n", "007", year, day / 28 % 12 + 1, day % 28 + 1, 200 + line % 300);
+        std::snprintf(record, sizeof record, "%s%04ld%02ld%02ld  0500%03ld    45706\n", "007", year, day / 28 % 12 + 1, day % 28 + 1,
+                      200 + line % 300);
         if (std::find(faulty.begin(), faulty.end(), line) != faulty.end()) record[1] = 'x';
         text += record;
     }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,7 +91,7 @@ TEST(RunDeflate, ZlibReadsBackEveryByte) {
     };
     RunDeflater deflater;
     for (const Case& c : cases) {
-        const std::span<const unsigned char> stream = deflater.deflate(c.bytes, c.row);
+        const std::span<const unsigned char> stream = deflater.deflate(c.bytes, {.count = 1, .stored = 0, .row = c.row});
         int status = Z_OK;
         const Bytes back = inflated(Bytes(stream.begin(), stream.end()), c.bytes.size(), status);
         EXPECT_EQ(status, Z_OK) << c.what;
@@ -101,28 +103,87 @@ TEST(RunDeflate, ZlibReadsBackEveryByte) {
     }
 }
 
+// Planes stored as they are, among coded ones, in any order; a stored plane longer
+// than a stored block holds.
+TEST(RunDeflate, StoredPlanesAmongCodedOnes) {
+    const Bytes noise = random_bytes(1 << 18, 8);
+    struct Case {
+        Bytes bytes;
+        DeflatePlanes planes;
+        const char* what;
+    };
+    const Case cases[] = {
+        {sparse_planes(16384, 9, true), {.count = 4, .stored = 0b0011, .row = 0}, "floats: the low bytes stored"},
+        {sparse_planes(16384, 9, true), {.count = 4, .stored = 0b1100, .row = 64}, "the high bytes stored, after coded ones"},
+        {sparse_planes(16384, 9, true), {.count = 4, .stored = 0b0101, .row = 0}, "stored and coded planes in turn"},
+        {noise, {.count = 2, .stored = 0b01, .row = 0}, "a stored plane of 128 KiB: two stored blocks"},
+        {noise, {.count = 1, .stored = 0b1, .row = 0}, "everything stored"},
+        {Bytes(noise.begin(), noise.begin() + 1001), {.count = 4, .stored = 0b0010, .row = 0}, "bytes that do not divide among the planes"},
+        {{}, {.count = 2, .stored = 0b01, .row = 0}, "nothing, a stored plane"},
+    };
+    RunDeflater deflater;
+    for (const Case& c : cases) {
+        const std::span<const unsigned char> stream = deflater.deflate(c.bytes, c.planes);
+        int status = Z_OK;
+        EXPECT_EQ(inflated(Bytes(stream.begin(), stream.end()), c.bytes.size(), status), c.bytes) << c.what;
+        EXPECT_EQ(status, Z_OK) << c.what;
+    }
+}
+
+// zlib's run-length strategy over `bytes`, as `planes` of which those in `stored`
+// go in as stored blocks: how the estimates' chunks were made before.
+std::size_t zlib_size(const Bytes& bytes, std::size_t planes, unsigned stored) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+    Bytes out(deflateBound(&stream, bytes.size()) + 1024);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const std::size_t plane_size = bytes.size() / planes;
+    for (std::size_t p = 0; p < planes; ++p) {
+        const bool as_is = (stored >> p) & 1u;
+        EXPECT_EQ(deflateParams(&stream, as_is ? 0 : 1, as_is ? Z_DEFAULT_STRATEGY : Z_RLE), Z_OK);
+        stream.next_in = const_cast<unsigned char*>(bytes.data() + p * plane_size);
+        stream.avail_in = static_cast<uInt>(plane_size);
+        deflate(&stream, p + 1 == planes ? Z_FINISH : Z_NO_FLUSH);
+    }
+    const std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    return size;
+}
+
+// The shuffled planes of a chunk of estimates: 64 stations, 256 days of floats
+// near 300 DU with a seasonal cycle and noise.
+Bytes estimate_planes(unsigned seed) {
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> noise(0.0f, 15.0f);
+    constexpr std::size_t count = 64 * 256;
+    Bytes planes(4 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const float value = 320.0f + 40.0f * std::sin(static_cast<float>(i / 64) / 58.0f) + noise(generator);
+        unsigned char bytes[4];
+        std::memcpy(bytes, &value, 4);
+        for (std::size_t b = 0; b < 4; ++b) planes[b * count + i] = bytes[b];
+    }
+    return planes;
+}
+
 // Codes are made for each chunk's bytes: a ground chunk compresses about as well
 // as zlib compresses it with runs alone; with rows, better where the same stations
-// measure day after day, and no worse where the values fall anywhere.
+// measure day after day, and no worse where the values fall anywhere. The
+// estimates' chunks, their low bytes stored, are about as small as zlib made them.
 TEST(RunDeflate, AsSmallAsZlibsOwnRuns) {
+    RunDeflater deflater;
     for (const bool same_stations : {true, false}) {
         const Bytes bytes = sparse_planes(16384, 5, same_stations);
-        RunDeflater deflater;
-        const auto by_rows = static_cast<double>(deflater.deflate(bytes, 64).size());
+        const auto by_rows = static_cast<double>(deflater.deflate(bytes, {.count = 1, .stored = 0, .row = 64}).size());
         const auto by_runs = static_cast<double>(deflater.deflate(bytes).size());
-        z_stream stream{};
-        ASSERT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
-        Bytes zlib_stream(deflateBound(&stream, bytes.size()));
-        stream.next_in = const_cast<unsigned char*>(bytes.data());
-        stream.avail_in = static_cast<uInt>(bytes.size());
-        stream.next_out = zlib_stream.data();
-        stream.avail_out = static_cast<uInt>(zlib_stream.size());
-        ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-        const auto zlibs = static_cast<double>(stream.total_out);
-        deflateEnd(&stream);
-        EXPECT_LT(by_runs, 1.05 * zlibs) << same_stations;
+        EXPECT_LT(by_runs, 1.05 * static_cast<double>(zlib_size(bytes, 1, 0))) << same_stations;
         EXPECT_LT(by_rows, (same_stations ? 0.95 : 1.01) * by_runs) << same_stations;
     }
+    const Bytes estimates = estimate_planes(10);
+    const auto ours = static_cast<double>(deflater.deflate(estimates, {.count = 4, .stored = 0b0011, .row = 0}).size());
+    EXPECT_LT(ours, 1.01 * static_cast<double>(zlib_size(estimates, 4, 0b0011)));
+    EXPECT_LT(ours, 0.8 * static_cast<double>(estimates.size())) << "the high bytes compress";
 }
 
 TEST(Adler32, ZlibsChecksum) {
