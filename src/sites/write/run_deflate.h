@@ -42,7 +42,7 @@ public:
 
 private:
     Marks marks_;
-    std::vector<std::uint16_t> tokens_;
+    std::vector<std::uint16_t> tokens_;  // room for one a byte
     std::vector<unsigned char> stream_;
 };
 
