@@ -168,6 +168,9 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
         // A day's values are summed in the order they were read: the same mean on every machine.
         const auto by_index = [](const GroundCollector::Value& a, const GroundCollector::Value& b) { return a.index < b.index; };
         if (!std::is_sorted(values[i].begin(), values[i].end(), by_index)) std::stable_sort(values[i].begin(), values[i].end(), by_index);
+        // Memory touched for the first time is dear: the days are placed once, in room
+        // made for as many as there are values.
+        days_[i].reserve(values[i].size());
         for (std::size_t first = 0; first < values[i].size();) {
             std::size_t last = first;
             double sum = 0.0;

@@ -44,12 +44,38 @@ std::string first_line(int fd, const std::string& path) {
     }
 }
 
-// Each line to `reader` until the end, or until `stop` bytes are passed: a line start.
+// Each line to `reader`.
 template <typename Reader>
-void read_lines(LineReader& lines, const std::string& path, Reader& reader, std::uint64_t stop = std::numeric_limits<std::uint64_t>::max()) {
+void read_lines(LineReader& lines, const std::string& path, Reader& reader) {
     std::string_view line;
-    while (lines.bytes_passed() < stop) {
+    for (;;) {
         const LineReader::Result result = lines.next(line);
+        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
+        if (result == LineReader::Result::end) return;
+        reader.take_line(line, lines.line_number());
+    }
+}
+
+// The master file's lines up to the end, or until `stop` bytes are passed: records of
+// 29 characters and a line feed, as the archive writes nearly all of them, taken
+// straight from the reader's buffer; any other line the general way.
+void read_master_lines(LineReader& lines, const std::string& path, const MasterFileReader& reader,
+                       std::uint64_t stop = std::numeric_limits<std::uint64_t>::max()) {
+    constexpr std::size_t record_line = 30;
+    while (lines.bytes_passed() < stop) {
+        std::string_view window;
+        LineReader::Result result = lines.window(window, record_line);
+        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
+        if (result == LineReader::Result::end) return;
+        std::size_t at = 0;
+        while (at + record_line <= window.size() && window[at + record_line - 1] == '\n' && lines.bytes_passed() < stop &&
+               reader.take_plain_record(window.substr(at, record_line - 1))) {
+            lines.consume_line(record_line);
+            at += record_line;
+        }
+        if (at > 0 || lines.bytes_passed() >= stop) continue;
+        std::string_view line;
+        result = lines.next(line);
         if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
         if (result == LineReader::Result::end) return;
         reader.take_line(line, lines.line_number());
@@ -75,7 +101,7 @@ bool read_master_file(int fd, std::uint64_t size, const std::string& path, const
     LineReader first(fd, kept_line_length, 0);
     const std::uint64_t start = take_second != nullptr && size >= halves_size ? second_half_start(fd, size) : 0;
     if (start == 0) {
-        read_lines(first, path, first_reader);
+        read_master_lines(first, path, first_reader);
         return false;
     }
     bool second_clean = false;
@@ -85,7 +111,7 @@ bool read_master_file(int fd, std::uint64_t size, const std::string& path, const
             try {
                 const MasterFileReader reader(path, *take_second);
                 LineReader lines(fd, kept_line_length, static_cast<std::int64_t>(start));
-                read_lines(lines, path, reader);
+                read_master_lines(lines, path, reader);
                 second_clean = true;
             } catch (...) {
                 // The first reader meets the same fault and reports it, at its true line.
@@ -93,18 +119,18 @@ bool read_master_file(int fd, std::uint64_t size, const std::string& path, const
         });
     } catch (...) {
         // Without a second thread, one reader reads it all.
-        read_lines(first, path, first_reader);
+        read_master_lines(first, path, first_reader);
         return false;
     }
     try {
-        read_lines(first, path, first_reader, start);
+        read_master_lines(first, path, first_reader, start);
     } catch (...) {
         second_thread.join();
         throw;
     }
     second_thread.join();
     if (second_clean) return true;
-    read_lines(first, path, first_reader);
+    read_master_lines(first, path, first_reader);
     return false;
 }
 

@@ -131,11 +131,15 @@ bool looks_like_master_record(std::string_view line) {
     return true;
 }
 
+bool MasterFileReader::take_plain_record(std::string_view line) const {
+    GroundRecord record;
+    if (!read_plain_record(line, record)) return false;
+    take_(record);
+    return true;
+}
+
 void MasterFileReader::take_line(std::string_view line, long line_number) const {
-    if (GroundRecord record; read_plain_record(line, record)) {
-        take_(record);
-        return;
-    }
+    if (take_plain_record(line)) return;
     if (trimmed(line).empty()) return;
     const TextPosition where{file_name_, line_number, line, reading_ground_data};
     if (line.size() < record_length) {

@@ -17,6 +17,10 @@ public:
     // One line's content, without its line end; a blank line is passed over.
     // Throws RunFailure (status 4) at the line and column of a malformed record.
     void take_line(std::string_view line, long line_number) const;
+    // Takes `line` when it is a record as the archive writes nearly all of them: 29
+    // characters, digits and blanks where they may stand. False, having taken
+    // nothing, for any other line, which take_line then reads the careful way.
+    bool take_plain_record(std::string_view line) const;
 
 private:
     std::string file_name_;
