@@ -131,8 +131,9 @@ void time_sites(const std::string& sites_program, const std::string& data, int r
     }
 }
 
-// 1000 sites to NetCDF with ground data for every tenth from a master file (made
-// once, from the grids, by `generator`), against the same run without it.
+// 1000 sites to NetCDF with ground data for every tenth from a master file of about
+// a million records (made once, from the grids, by `generator`), against the same
+// run without it.
 void time_ground(const std::string& sites_program, const std::string& generator, const std::string& data, int runs) {
     const std::filesystem::path out = std::filesystem::absolute(data) / "sites-out";
     const std::filesystem::path ground = std::filesystem::absolute(data) / "ground";
@@ -144,7 +145,7 @@ void time_ground(const std::string& sites_program, const std::string& generator,
         const std::string stations = write_site_list(ground / "stations.csv", 1000, 10, true);
         const std::string series = (ground / "series.csv").string();
         run_once({sites_program, "--quiet", "-C", data, stations, "--csv", series}, data, "");
-        run_once({generator, series, list, ground.string()}, data, "");
+        run_once({generator, series, list, ground.string(), "100", "1000000"}, data, "");
         std::filesystem::remove(series);
     }
     std::size_t records = 0;
