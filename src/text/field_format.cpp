@@ -2,6 +2,7 @@
 // Integer and fixed-point output fields, with asterisks for values too wide.
 #include "text/field_format.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -68,8 +69,9 @@ std::string rounded_text(float value, int width, int decimals) {
 // for a half (0.055 as a single is 0.0549999997, and prints 0.06). Away from halves
 // they are rounded here directly, in a double product that is exact (a single has
 // 24 bits, 100 adds 7); values near a half, and values that round to zero, are left
-// to the recipe. False when not written.
-bool write_fixed_directly(char* field, float value, int width, int decimals) {
+// to the recipe. The text runs from text[start] to its end; false when the value is
+// left to the recipe.
+bool direct_text(float value, int width, int decimals, std::array<char, 16>& text, std::size_t& start) {
     if (decimals > 2 || value == 0.0f || !(std::fabs(value) < 1e5f)) return false;  // NaN fails the comparison too
     constexpr std::array<double, 3> scales = {1.0, 10.0, 100.0};
     const double scaled = std::fabs(static_cast<double>(value)) * scales[static_cast<std::size_t>(decimals)];
@@ -80,8 +82,7 @@ bool write_fixed_directly(char* field, float value, int width, int decimals) {
     if (units == 0) return false;
 
     // The text is built from its end: decimals, point, whole part, sign.
-    std::array<char, 16> text;
-    std::size_t start = text.size();
+    start = text.size();
     std::uint32_t rest = units;
     for (int i = 0; i < decimals; ++i) {
         text[--start] = static_cast<char>('0' + rest % 10);
@@ -95,8 +96,50 @@ bool write_fixed_directly(char* field, float value, int width, int decimals) {
         text[--start] = '0';
     }
     if (negative) text[--start] = '-';
+    return true;
+}
+
+// The direct text fitted into the field; false when the value is left to the recipe.
+bool write_fixed_directly(char* field, float value, int width, int decimals) {
+    std::array<char, 16> text;
+    std::size_t start = 0;
+    if (!direct_text(value, width, decimals, text, start)) return false;
     put_fitted(field, width, text.data() + start, text.size() - start);
     return true;
+}
+
+// A positive value below 1000 with one or two decimals, as nearly every ozone value
+// is, rounded as direct_text rounds it; `fits` when that holds and its text fits the
+// width.
+struct SmallPositive {
+    bool fits;
+    std::uint32_t integer;
+    std::uint32_t decimal;
+    int integer_digits;  // 0 where the field has no room for the zero before the point
+};
+
+SmallPositive small_positive(float value, int width, int decimals) {
+    if (!(value > 0.0f && value < 1000.0f) || (decimals != 1 && decimals != 2)) return {};
+    const std::uint32_t scale = decimals == 1 ? 10 : 100;
+    const double scaled = static_cast<double>(value) * scale;
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double fraction = scaled - whole;
+    const std::uint32_t units = whole + (fraction > 0.5 ? 1u : 0u);
+    const std::uint32_t integer = units / scale;
+    const int integer_digits = integer >= 100 ? 3 : integer >= 10 ? 2 : integer >= 1 || width >= decimals + 2 ? 1 : 0;
+    const bool fits = std::fabs(fraction - 0.5) >= 1e-6 && units != 0 && integer < 1000 && integer_digits + 1 + decimals <= width;
+    return {fits, integer, units % scale, integer_digits};
+}
+
+// Its text at `at`; returns the end.
+char* write_small_positive(char* at, const SmallPositive& small, int decimals) {
+    if (small.integer_digits == 3) *at++ = static_cast<char>('0' + small.integer / 100);
+    if (small.integer_digits >= 2) *at++ = static_cast<char>('0' + small.integer / 10 % 10);
+    if (small.integer_digits >= 1) *at++ = static_cast<char>('0' + small.integer % 10);
+    *at++ = '.';
+    if (decimals == 2) *at++ = static_cast<char>('0' + small.decimal / 10);
+    *at++ = static_cast<char>('0' + small.decimal % 10);
+    return at;
 }
 
 }  // namespace
@@ -114,10 +157,30 @@ void write_signed_or_wide_field(char* field, std::int32_t value, int width) {
 }
 
 void write_fixed_field(char* field, float value, int width, int decimals) {
+    if (const SmallPositive small = small_positive(value, width, decimals); small.fits) {
+        const int length = small.integer_digits + 1 + decimals;
+        std::memset(field, ' ', static_cast<std::size_t>(width - length));
+        write_small_positive(field + width - length, small, decimals);
+        return;
+    }
     if (write_fixed_directly(field, value, width, decimals)) return;
     std::string text;
     append_fixed_field_by_recipe(text, value, width, decimals);
     std::memcpy(field, text.data(), text.size());
+}
+
+char* write_fixed_trimmed(char* at, float value, int width, int decimals) {
+    if (const SmallPositive small = small_positive(value, width, decimals); small.fits) return write_small_positive(at, small, decimals);
+    std::array<char, 16> text;
+    std::size_t start = 0;
+    if (direct_text(value, width, decimals, text, start) && text.size() - start <= static_cast<std::size_t>(width)) {
+        return std::copy(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), at);
+    }
+    std::array<char, 64> field;
+    write_fixed_field(field.data(), value, width, decimals);
+    std::size_t first = 0;
+    while (first + 1 < static_cast<std::size_t>(width) && field[first] == ' ') ++first;
+    return std::copy(field.begin() + static_cast<std::ptrdiff_t>(first), field.begin() + width, at);
 }
 
 void append_integer_field(std::string& line, std::int32_t value, int width) {

@@ -20,6 +20,10 @@ void append_fixed_field(std::string& line, float value, int width, int decimals)
 // The same into the `width` characters at `field`.
 void write_fixed_field(char* field, float value, int width, int decimals);
 
+// The characters of that field without its leading blanks, at `at` (width at most
+// 64); returns their end.
+char* write_fixed_trimmed(char* at, float value, int width, int decimals);
+
 // The same, every digit taken from the decimal recipe: what the direct rounding of
 // append_fixed_field must equal, value for value.
 void append_fixed_field_by_recipe(std::string& line, float value, int width, int decimals);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -61,7 +62,8 @@ TEST(FixedField, RoundedRightJustifiedOrAsterisks) {
 
 // The direct rounding of the fields the outputs print (F5.1, F5.2) against the
 // decimal recipe: a dense sweep of the singles from 1 to 1024, small ones and their
-// negatives, and every exact half with its neighbours.
+// negatives, and every exact half with its neighbours; and the same fields trimmed
+// of their leading blanks, as the CSV writes them.
 TEST(FixedField, DirectRoundingIsTheRecipes) {
     std::size_t differing = 0;
     const auto check = [&](float value) {
@@ -71,6 +73,11 @@ TEST(FixedField, DirectRoundingIsTheRecipes) {
             const std::string direct = fixed_field(value, 5, decimals);
             if (direct != recipe && ++differing <= 10)
                 ADD_FAILURE() << std::setprecision(12) << value << " F5." << decimals << ": " << direct << " against " << recipe;
+            // The CSV's field: the same characters without the leading blanks.
+            std::array<char, 64> written;
+            const std::string trimmed(written.data(), write_fixed_trimmed(written.data(), value, 5, decimals));
+            if (trimmed != recipe.substr(std::min(recipe.find_first_not_of(' '), recipe.size() - 1)) && ++differing <= 10)
+                ADD_FAILURE() << std::setprecision(12) << value << " F5." << decimals << " trimmed: '" << trimmed << "' against '" << recipe << "'";
         }
     };
     for (std::uint32_t bits = std::bit_cast<std::uint32_t>(1.0f); bits <= std::bit_cast<std::uint32_t>(1024.0f); bits += 61) {

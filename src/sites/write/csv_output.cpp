@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -26,29 +25,17 @@ std::string csv_name_field(std::string_view name) {
     return field + '"';
 }
 
-void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
-                    const std::vector<float>* ground_by_day) {
+char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates, const std::vector<float>* ground_by_day) {
     const std::optional<std::int32_t> index = dated_index(row);
-    if (!index) return;
-    // The row is written in place: its numbers take at most 5 + 11 + 1 + 1
-    // characters, with 5 commas and the line end.
-    constexpr std::size_t numbers_and_separators = 24;
-    const std::size_t start = out.size();
-    out.resize(start + name_field.size() + IsoDates::date_length + numbers_and_separators);
-    char* at = std::copy(name_field.begin(), name_field.end(), out.data() + start);
+    if (!index) return at;
+    at = std::copy(name_field.begin(), name_field.end(), at);
     *at++ = ',';
     std::memcpy(at, dates.of(*index).data(), IsoDates::date_length);
     at += IsoDates::date_length;
     *at++ = ',';
     const DatedCell cell = dated_cell(row);
     // The digits the text series prints, without its leading blanks.
-    if (cell.has_o3_inter) {
-        std::array<char, 5> field;
-        write_fixed_field(field.data(), row.o3_inter, 5, 1);
-        std::size_t first = 0;
-        while (first + 1 < field.size() && field[first] == ' ') ++first;
-        for (std::size_t i = first; i < field.size(); ++i) *at++ = field[i];
-    }
+    if (cell.has_o3_inter) at = write_fixed_trimmed(at, row.o3_inter, 5, 1);
     *at++ = ',';
     if (cell.has_o3_grid) at = std::to_chars(at, at + 11, row.o3_grid).ptr;
     *at++ = ',';
@@ -57,16 +44,12 @@ void append_csv_row(std::string& out, std::string_view name_field, const SeriesR
     if (cell.has_method()) *at++ = static_cast<char>('0' + cell.method);
     if (ground_by_day != nullptr) {
         *at++ = ',';
-        out.resize(static_cast<std::size_t>(at - out.data()));
         if (const auto day = static_cast<std::size_t>(*index - 1); day < ground_by_day->size() && !std::isnan((*ground_by_day)[day])) {
-            char digits[24];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, (*ground_by_day)[day]).ptr);
+            at = std::to_chars(at, at + ground_field_room, (*ground_by_day)[day]).ptr;
         }
-        out.push_back('\n');
-        return;
     }
     *at++ = '\n';
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    return at;
 }
 
 std::vector<RunFile> CsvOutput::planned_files() const {
@@ -101,7 +84,13 @@ void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSit
         ground_by_day(ground_->days_of(static_cast<std::size_t>(&site - sites_.data())), time_count_, ground_by_day_[slot]);
         ground = &ground_by_day_[slot];
     }
-    for (const SeriesRow& row : rows) append_csv_row(lines, name_field, row, *dates_, ground);
+    // Room for every row at its longest, filled through a pointer and cut to what
+    // was written.
+    const std::size_t start = lines.size();
+    lines.resize(start + rows.size() * csv_row_room(name_field.size(), ground != nullptr));
+    char* at = lines.data() + start;
+    for (const SeriesRow& row : rows) at = write_csv_row(at, name_field, row, *dates_, ground);
+    lines.resize(static_cast<std::size_t>(at - lines.data()));
 }
 
 void CsvOutput::write_part(std::size_t slot, std::size_t) { file_->write(parts_[slot]); }

@@ -19,13 +19,23 @@ namespace ozone {
 // blank at either end or a line break.
 std::string csv_name_field(std::string_view name);
 
-// Appends the line of one row of a site's series, with its ISO date and an empty
-// field for a missing value, for the source of a day without any value and for the
-// method of a missing o3_inter; nothing for a row beyond the dated span. With
+// The longest a ground mean may take: a float's shortest decimals.
+inline constexpr std::size_t ground_field_room = 16;
+
+// The most a row's line takes, with a name field of `name_length` characters: the
+// name, the date, the numbers (at most 5 + 11 + 1 + 1 characters), 5 commas and the
+// line end, and with ground data a comma and its mean.
+inline std::size_t csv_row_room(std::size_t name_length, bool with_ground) {
+    return name_length + IsoDates::date_length + 24 + (with_ground ? 1 + ground_field_room : 0);
+}
+
+// Writes at `at` the line of one row of a site's series, with its ISO date and an
+// empty field for a missing value, for the source of a day without any value and for
+// the method of a missing o3_inter; nothing for a row beyond the dated span. With
 // `ground_by_day` (the site's ground means by day), a last field holds the day's
-// ground mean, empty where there is none.
-void append_csv_row(std::string& out, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
-                    const std::vector<float>* ground_by_day = nullptr);
+// ground mean, empty where there is none. Returns the line's end; at most
+// csv_row_room characters.
+char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates, const std::vector<float>* ground_by_day);
 
 class CsvOutput final : public SiteOutput {
 public:
