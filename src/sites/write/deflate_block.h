@@ -79,7 +79,7 @@ public:
         at_ = finish();
         pending_ = 0;
         filled_ = 0;
-        std::memcpy(at_, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(at_, bytes.data(), bytes.size());
         at_ += bytes.size();
     }
 

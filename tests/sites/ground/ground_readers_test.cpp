@@ -176,9 +176,8 @@ std::string master_file(long count, const std::vector<long>& faulty = {}) {
     for (long line = 1; line <= count; ++line) {
         const long year = 1950 + (line - 1) / 365;
         const long day = (line - 1) % 365;
-        char record[31];
-        std::snprintf(record, sizeof record, "%s%04ld%02ld%02ld  0500%03ld    45706\n", "007", year, day / 28 % 12 + 1, day % 28 + 1,
-                      200 + line % 300);
+        char record[64];
+        std::snprintf(record, sizeof record, "007%04ld%02ld%02ld  0500%03ld    45706\n", year, day / 28 % 12 + 1, day % 28 + 1, 200 + line % 300);
         if (std::find(faulty.begin(), faulty.end(), line) != faulty.end()) record[1] = 'x';
         text += record;
     }
