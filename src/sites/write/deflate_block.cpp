@@ -72,12 +72,26 @@ std::array<std::uint8_t, Size> code_lengths(std::array<std::uint32_t, Size> freq
     }
 }
 
+// Each byte with its bits in reverse order.
+constexpr std::array<std::uint8_t, 256> reversed_bytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        unsigned reversed = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) reversed |= ((byte >> bit) & 1u) << (7 - bit);
+        table[byte] = static_cast<std::uint8_t>(reversed);
+    }
+    return table;
+}();
+
 // The canonical code of each length, its bits reversed for sending.
 template <std::size_t Size>
 std::array<std::uint16_t, Size> canonical_codes(const std::array<std::uint8_t, Size>& lengths) {
     std::array<std::uint16_t, longest_code + 2> count{};
-    for (const std::uint8_t length : lengths) ++count[length];
-    count[0] = 0;
+    // Most symbols of a small block have no code: counting them all on one counter
+    // would chain every count to the one before.
+    for (const std::uint8_t length : lengths) {
+        if (length != 0) ++count[length];
+    }
     std::array<std::uint16_t, longest_code + 2> next{};
     for (int bits = 1, code = 0; bits <= longest_code; ++bits) {
         code = (code + count[static_cast<std::size_t>(bits - 1)]) << 1;
@@ -87,10 +101,9 @@ std::array<std::uint16_t, Size> canonical_codes(const std::array<std::uint8_t, S
     for (std::size_t s = 0; s < Size; ++s) {
         const int length = lengths[s];
         if (length == 0) continue;
-        std::uint32_t code = next[static_cast<std::size_t>(length)]++;
-        std::uint32_t reversed = 0;
-        for (int i = 0; i < length; ++i, code >>= 1) reversed = reversed << 1 | (code & 1u);
-        codes[s] = static_cast<std::uint16_t>(reversed);
+        const std::uint32_t code = next[static_cast<std::size_t>(length)]++;
+        const std::uint32_t reversed = static_cast<std::uint32_t>(reversed_bytes[code & 0xff]) << 8 | reversed_bytes[code >> 8];
+        codes[s] = static_cast<std::uint16_t>(reversed >> (16 - length));
     }
     return codes;
 }
@@ -179,16 +192,21 @@ void put_block(std::span<const Token> tokens, TokenCounts counts, std::size_t ro
         std::uint32_t value;
         int count;
     };
-    std::array<Bits, token_kinds> token_bits{};
+    // Only the kinds of token a block may hold are filled in: row matches only with
+    // a row.
+    std::array<Bits, token_kinds> token_bits;
     for (std::size_t byte = 0; byte < 256; ++byte) token_bits[byte] = {codes[byte], lengths[byte]};
+    const bool rows = row > 1;
     for (std::size_t length = shortest_match; length <= longest_match; ++length) {
         const LengthCode code = length_codes[length];
         const int bits_of_code = lengths[code.symbol];
         const std::uint32_t length_bits = codes[code.symbol] | std::uint32_t{code.extra} << bits_of_code;
         const int length_count = bits_of_code + code.extra_bits;
         token_bits[256 + length] = {length_bits, length_count + 1};
-        const std::uint32_t row_bits = 1u | std::uint32_t{row_distance.extra} << 1;
-        token_bits[row_matches + length] = {length_bits | row_bits << length_count, length_count + 1 + row_distance.extra_bits};
+        if (rows) {
+            const std::uint32_t row_bits = 1u | std::uint32_t{row_distance.extra} << 1;
+            token_bits[row_matches + length] = {length_bits | row_bits << length_count, length_count + 1 + row_distance.extra_bits};
+        }
     }
 
     bits.put(last ? 1 : 0, 1);
