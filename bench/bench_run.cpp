@@ -94,8 +94,9 @@ std::string write_site_list(const std::filesystem::path& path, int count, int nu
         const double a = std::fmod(0.5 + i * 0.7548776662466927, 1.0);
         const double b = std::fmod(0.5 + i * 0.5698402909980532, 1.0);
         std::fprintf(f, "site%04d,%.2f,%.2f", i, 31.0 + 49.0 * a, -25.0 + 60.0 * b);
-        if (numbered_every > 0) std::fputs(numbered ? (',' + std::to_string(i) + '\n').c_str() : ",\n", f);
-        if (numbered_every == 0) std::fputc('\n', f);
+        if (numbered_every > 0) std::fputc(',', f);
+        if (numbered) std::fprintf(f, "%d", i);
+        std::fputc('\n', f);
     }
     std::fclose(f);
     return path.string();

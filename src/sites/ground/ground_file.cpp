@@ -31,29 +31,27 @@ constexpr std::size_t kept_line_length = 1 << 20;
 // Master files of at least this size are read in two halves at once.
 constexpr std::uint64_t halves_size = 8 << 20;
 
+// The next line into `line`; false at the end of the file.
+bool next_line(LineReader& lines, const std::string& path, std::string_view& line) {
+    const LineReader::Result result = lines.next(line);
+    if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
+    return result != LineReader::Result::end;
+}
+
 // The first line that holds anything, for telling the form; read at its offset, so
 // that the descriptor still stands at the start.
 std::string first_line(int fd, const std::string& path) {
     LineReader lines(fd, kept_line_length, 0);
-    std::string_view line;
-    for (;;) {
-        const LineReader::Result result = lines.next(line);
-        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
-        if (result == LineReader::Result::end) return {};
+    for (std::string_view line; next_line(lines, path, line);) {
         if (!trimmed(line).empty()) return std::string(line);
     }
+    return {};
 }
 
 // Each line to `reader`.
 template <typename Reader>
 void read_lines(LineReader& lines, const std::string& path, Reader& reader) {
-    std::string_view line;
-    for (;;) {
-        const LineReader::Result result = lines.next(line);
-        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
-        if (result == LineReader::Result::end) return;
-        reader.take_line(line, lines.line_number());
-    }
+    for (std::string_view line; next_line(lines, path, line);) reader.take_line(line, lines.line_number());
 }
 
 // The master file's lines up to the end, or until `stop` bytes are passed: records of
@@ -64,7 +62,7 @@ void read_master_lines(LineReader& lines, const std::string& path, const MasterF
     constexpr std::size_t record_line = 30;
     while (lines.bytes_passed() < stop) {
         std::string_view window;
-        LineReader::Result result = lines.window(window, record_line);
+        const LineReader::Result result = lines.window(window, record_line);
         if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
         if (result == LineReader::Result::end) return;
         std::size_t at = 0;
@@ -75,9 +73,7 @@ void read_master_lines(LineReader& lines, const std::string& path, const MasterF
         }
         if (at > 0 || lines.bytes_passed() >= stop) continue;
         std::string_view line;
-        result = lines.next(line);
-        if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
-        if (result == LineReader::Result::end) return;
+        if (!next_line(lines, path, line)) return;
         reader.take_line(line, lines.line_number());
     }
 }

@@ -22,7 +22,7 @@ constexpr std::size_t longest_match = 258;
 // extra bits are at most 4.
 constexpr std::size_t longest_row = 64;
 
-// A run's length as its symbol and the extra bits after it.
+// A match's length as its symbol and the extra bits after it.
 struct LengthCode {
     std::uint16_t symbol;
     std::uint8_t extra_bits;

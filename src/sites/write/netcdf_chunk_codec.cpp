@@ -3,6 +3,7 @@
 #include "sites/write/netcdf_chunk_codec.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
