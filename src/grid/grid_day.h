@@ -68,6 +68,9 @@ private:
     InputFile& file_;
     std::array<std::uint64_t, grid_rows + 1> wanted_columns_{};  // bit c - 1 set: column c of that row
     std::array<FieldValue, field_count(layouts::grid_record)> fields_;
+    // From this many wanted points on, reading the whole row costs less.
+    static constexpr int whole_row_reading = 8;
+    std::array<std::int32_t, grid_cols> row_values_{};
 };
 
 template <typename Store>
@@ -79,6 +82,16 @@ bool GridDayReader::read_values(GridDate& date, Store store) {
         // Each record's date overwrites the one before: the day's date is its 50th record's.
         if (record == Record::plain) {
             date = {plain_integer(plain + year_offset, 4), plain_integer(plain + month_offset, 2), plain_integer(plain + day_offset, 2)};
+            // A row of which many points are wanted, as for many sites, is read whole,
+            // four fields at a time.
+            const std::uint64_t wanted = wanted_columns_[static_cast<std::size_t>(row)];
+            if (std::popcount(wanted) >= whole_row_reading && plain_values(plain, row_values_)) {
+                for (std::uint64_t columns = wanted; columns != 0; columns &= columns - 1) {
+                    const int col = std::countr_zero(columns) + 1;
+                    store(grid_position(row, col), row_values_[static_cast<std::size_t>(col - 1)]);
+                }
+                continue;
+            }
         } else {
             date = {field(0), field(1), field(2)};
         }

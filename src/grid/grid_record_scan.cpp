@@ -119,6 +119,40 @@ bool is_plain_grid_record(const char* record) {
     return best(record);
 }
 
+bool plain_values(const char* record, std::array<std::int32_t, 61>& values) {
+    // A field and the separator after it fill a 32-bit lane: digit bytes d0 d1 d2, then
+    // the separator, which is not used.
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
+    using Lanes32 = std::uint32_t __attribute__((vector_size(16)));
+    // 100 d0 + 10 d1 in the lane's low half, d2 in its high half, then summed.
+    constexpr Lanes16 low_weights = {100, 1, 100, 1, 100, 1, 100, 1};
+    constexpr Lanes16 high_weights = {10, 0, 10, 0, 10, 0, 10, 0};
+    constexpr std::size_t vector_fields = 60;
+    Lanes32 blank_after_digit = {};
+    for (std::size_t field = 0; field < vector_fields; field += 4) {
+        Bytes bytes;
+        std::memcpy(&bytes, record + value_offset(static_cast<int>(field) + 1), sizeof bytes);
+        const Bytes blank = bytes == ' ';
+        const Bytes digits = (bytes - '0') & ~blank;
+        Lanes32 blank_lanes;
+        std::memcpy(&blank_lanes, &blank, sizeof blank_lanes);
+        // A blank in the second or third byte of a field whose byte before is no blank.
+        blank_after_digit |= blank_lanes & ~(blank_lanes << 8) & 0x00FFFF00u;
+        Lanes16 pairs;
+        std::memcpy(&pairs, &digits, sizeof pairs);
+        const Lanes16 weighted = (pairs & 0xFF) * low_weights + (pairs >> 8) * high_weights;
+        Lanes32 halves;
+        std::memcpy(&halves, &weighted, sizeof halves);
+        const Lanes32 sums = (halves & 0xFFFF) + (halves >> 16);
+        for (std::size_t i = 0; i < 4; ++i) values[field + i] = static_cast<std::int32_t>(sums[i]);
+    }
+    const char* last = record + value_offset(static_cast<int>(vector_fields) + 1);
+    values[vector_fields] = plain_integer(last, 3);
+    const bool last_blank_after_digit = (last[1] == ' ' && last[0] != ' ') || (last[2] == ' ' && last[1] != ' ');
+    return (blank_after_digit[0] | blank_after_digit[1] | blank_after_digit[2] | blank_after_digit[3]) == 0 && !last_blank_after_digit;
+}
+
 bool is_plain_grid_record_bytewise(const char* record) {
     for (std::size_t i = 0; i < grid_record_width; ++i) {
         const auto byte = static_cast<std::uint8_t>(record[i]);

@@ -2,6 +2,7 @@
 // The common case of a grid record, recognised and taken apart without the general parser.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -39,6 +40,11 @@ inline std::int32_t plain_integer(const char* field, int width) {
     }
     return value;
 }
+
+// The 61 values of a plain record (is_plain_grid_record), when each field is digits
+// after leading blanks, as real files write them, read four fields at a time. False,
+// with `values` unspecified, when a blank follows a digit: plain_integer reads those.
+bool plain_values(const char* record, std::array<std::int32_t, 61>& values);
 
 // Where the integer fields of a grid record start (0-based offsets).
 inline constexpr std::size_t year_offset = 0;

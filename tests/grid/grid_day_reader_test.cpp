@@ -133,11 +133,45 @@ TEST(PlainGridRecord, AcceptsOnlyWhatTheGeneralReaderReadsAlike) {
         ASSERT_EQ(std::get<std::int32_t>(fields[0]), plain_integer(line.data() + year_offset, 4));
         ASSERT_EQ(std::get<std::int32_t>(fields[1]), plain_integer(line.data() + month_offset, 2));
         ASSERT_EQ(std::get<std::int32_t>(fields[2]), plain_integer(line.data() + day_offset, 2));
+        std::array<std::int32_t, 61> row{};
+        const bool whole_row = plain_values(line.data(), row);
         for (int col = 1; col <= 61; ++col) {
-            ASSERT_EQ(std::get<std::int32_t>(fields[3 + static_cast<std::size_t>(col)]), plain_integer(line.data() + value_offset(col), 3));
+            const std::int32_t read = std::get<std::int32_t>(fields[3 + static_cast<std::size_t>(col)]);
+            ASSERT_EQ(read, plain_integer(line.data() + value_offset(col), 3));
+            if (whole_row) {
+                ASSERT_EQ(read, row[static_cast<std::size_t>(col - 1)]) << col << ": " << line;
+            }
         }
     }
     EXPECT_GT(accepted, 10000);
+}
+
+// A whole row is read four fields at a time only where blanks lead; a blank after a
+// digit, in any field and at either place, leaves the row to the field-by-field reading.
+TEST(PlainGridRecord, WholeRowReadingTakesOnlyLeadingBlanks) {
+    struct Case {
+        const char* field;
+        bool whole;
+        std::int32_t value;
+    };
+    const Case cases[] = {{"380", true, 380}, {" 99", true, 99}, {"  5", true, 5},  {"   ", true, 0},  {"000", true, 0},
+                          {"909", true, 909}, {"5  ", false, 0}, {" 5 ", false, 0}, {"3 5", false, 0}, {"35 ", false, 0}};
+    std::array<int, 61> values{};
+    values.fill(123);
+    for (const Case& c : cases) {
+        for (int col = 1; col <= 61; ++col) {
+            std::string line = testing::grid_line(1990, 6, 15, 55.0f, values);
+            line.replace(value_offset(col), 3, c.field);
+            line.resize(grid_record_scan_width, '\n');
+            ASSERT_TRUE(is_plain_grid_record(line.data())) << line;
+            std::array<std::int32_t, 61> row{};
+            ASSERT_EQ(plain_values(line.data(), row), c.whole) << '"' << c.field << "\" in column " << col;
+            if (!c.whole) continue;
+            for (int other = 1; other <= 61; ++other) {
+                ASSERT_EQ(row[static_cast<std::size_t>(other - 1)], other == col ? c.value : 123) << '"' << c.field << "\" in column " << col;
+            }
+        }
+    }
 }
 
 }  // namespace
