@@ -23,28 +23,37 @@ struct SeriesRow {
     EstimateMethod method;  // how the o3_inter shown was made
 };
 
-// The merged row of a date in 1950-2004: each column takes the satellite value
-// when it is above 100, the model value as it stands otherwise. Inline: every day
-// of every site passes through it.
-inline SeriesRow merged_row(const DayTables& tables, std::int32_t year, std::int32_t month, std::int32_t day) {
-    const std::int32_t jul = julianday(year, month, day);
-    const auto slot = static_cast<std::size_t>(day_index(year, jul) - 1);
+// The merged values of a date in 1950-2004: each column takes the satellite value
+// when it is above 100, the model value as it stands otherwise.
+struct MergedDay {
+    float o3_inter;
+    std::int32_t o3_grid;
+    std::int32_t index;
+    EstimateMethod method;
+};
+
+// The merged values of the day in `slot` (day index slot + 1). Inline: every day of
+// every site passes through it.
+inline MergedDay merged_day(const DayTables& tables, std::size_t slot) {
     const float sat_inter = tables.sat.inter[slot];
     const std::int32_t sat_grid = tables.sat.grid[slot];
     // The two columns are chosen independently.
     const bool sat_inter_is_data = sat_inter > series_data_threshold;
     const bool sat_grid_is_data = sat_grid > series_data_threshold_grid;
-    return {year,
-            month,
-            day,
-            jul,
-            sat_inter_is_data ? sat_inter : tables.model.inter[slot],
-            sat_grid_is_data ? sat_grid : tables.model.grid[slot],
-            (sat_inter_is_data || sat_grid_is_data) ? 1 : 0,
-            sat_inter_is_data ? tables.sat.method[slot] : tables.model.method[slot]};
+    return {sat_inter_is_data ? sat_inter : tables.model.inter[slot], sat_grid_is_data ? sat_grid : tables.model.grid[slot],
+            (sat_inter_is_data || sat_grid_is_data) ? 1 : 0, sat_inter_is_data ? tables.sat.method[slot] : tables.model.method[slot]};
+}
+
+// The merged row of a date in 1950-2004.
+inline SeriesRow merged_row(const DayTables& tables, std::int32_t year, std::int32_t month, std::int32_t day) {
+    const std::int32_t jul = julianday(year, month, day);
+    const MergedDay merged = merged_day(tables, static_cast<std::size_t>(day_index(year, jul) - 1));
+    return {year, month, day, jul, merged.o3_inter, merged.o3_grid, merged.index, merged.method};
 }
 
 inline constexpr std::int32_t last_merged_year = 2004;
+// The merged dates are the day indices 1 to this one, one after another.
+inline constexpr std::int32_t last_merged_day_index = day_index(last_merged_year, julianday(last_merged_year, 12, 31));
 
 // Calls take(year, month, day) for every day from 1950-01-01 to 2004-12-31, in order.
 template <typename Take>

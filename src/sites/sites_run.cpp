@@ -118,12 +118,12 @@ private:
         for (const auto& output : outputs_) per_part = std::max(per_part, output->sites_per_part());
         const std::size_t parts = (sites_.size() + per_part - 1) / per_part;
         const auto sites_before = [&](std::size_t part) { return std::min(part * per_part, sites_.size()); };
+        const bool with_rows = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->reads_rows(); });
         auto make_worker = [&] {
-            return [&, builder = SiteSeriesBuilder(points, days), rows = std::vector<SeriesRow>()](std::size_t part) mutable {
+            return [&, builder = SiteSeriesBuilder(points, days)](std::size_t part) mutable {
                 for (std::size_t i = sites_before(part); i < sites_before(part + 1); ++i) {
-                    rows.clear();
-                    builder.build(sites_[i], [&](const SeriesRow& row) { rows.push_back(row); });
-                    for (const auto& output : outputs_) output->add_site(part % slots, i - sites_before(part), sites_[i], rows);
+                    const SiteSeries series = builder.build(sites_[i], with_rows);
+                    for (const auto& output : outputs_) output->add_site(part % slots, i - sites_before(part), sites_[i], series);
                 }
                 for (const auto& output : outputs_) output->complete_part(part % slots);
             };

@@ -23,8 +23,8 @@ inline std::string fixture_day(int year, int month, int day, int day_number) {
 }
 
 // Out-of-order and repeated dates, a day whose month cannot be, a short record, a
-// day cut short at the end of the file; appended days out of order, repeated, and
-// one far beyond 2099.
+// day cut short at the end of the file; appended days out of order, repeated, one on
+// a merged date, and one far beyond 2099.
 inline void write_fixture_grids(const TempDir& dir) {
     std::string model = fixture_day(1987, 3, 2, 1) + fixture_day(1987, 3, 1, 2) + fixture_day(1987, 3, 3, 3) + fixture_day(1987, 3, 2, 4) +
                         fixture_day(1987, 13, 1, 5) + fixture_day(1950, 1, 1, 6);
@@ -34,7 +34,7 @@ inline void write_fixture_grids(const TempDir& dir) {
     dir.write("kavrin4_new.txt", model);
     dir.write("niwa_new.txt", fixture_day(1987, 3, 3, 8) + fixture_day(1960, 6, 1, 9) + fixture_day(1960, 6, 1, 10));
     dir.write("omi_new.txt", fixture_day(2005, 1, 2, 11) + fixture_day(2005, 1, 1, 12) + fixture_day(2005, 1, 2, 13) + fixture_day(2005, 0, 5, 14) +
-                                 fixture_day(2120, 6, 1, 15) + fixture_day(2005, 2, 1, 16));
+                                 fixture_day(2120, 6, 1, 15) + fixture_day(1987, 3, 2, 17) + fixture_day(2005, 2, 1, 16));
 }
 
 struct FixtureSite {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "series/series_file.h"
@@ -13,16 +14,27 @@
 
 namespace ozone {
 
-// The rows of a site's series, as the series program writes them: the merged days
-// 1950-01-01 to 2004-12-31, then one row per day of the second satellite file.
-// Holds scratch tables for one thread; build one per worker.
+// A site's series as a worker builds it once for every output: the merged days
+// 1950-01-01 to 2004-12-31, then one row per day of the second satellite file, as the
+// series program writes them. Valid until the next site is built.
+struct SiteSeries {
+    // The merged days' sources: day index k + 1 has merged_day(tables, k), for k below
+    // last_merged_day_index.
+    const DayTables& tables;
+    // Every row in series order; empty unless rows were asked for.
+    std::span<const SeriesRow> rows;
+    // The second satellite's rows, in file order.
+    std::span<const SeriesRow> late_rows;
+};
+
+// Holds scratch tables for one thread; make one per worker.
 class SiteSeriesBuilder {
 public:
     SiteSeriesBuilder(const SitePoints& points, const GridDays& days);
 
-    // Hands each row of the site's series to take(row), in series order.
-    template <typename Take>
-    void build(const ListedSite& site, Take take);
+    // The site's series, with its rows when `with_rows`: outputs that take the merged
+    // days from the tables need no rows.
+    SiteSeries build(const ListedSite& site, bool with_rows);
 
 private:
     // Calls take(day) with the site's values of every stored day of
@@ -39,6 +51,7 @@ private:
     const GridDays& days_;
     std::unique_ptr<DayTables> tables_;
     std::vector<std::size_t> site_point_index_;
+    std::vector<SeriesRow> rows_;
 };
 
 template <typename Take>
@@ -63,20 +76,6 @@ void SiteSeriesBuilder::for_each_site_day(const PointDays& days, const SiteEstim
             take(SiteDay{date, estimate, values[0][r]});
         }
     }
-}
-
-template <typename Take>
-void SiteSeriesBuilder::build(const ListedSite& site, Take take) {
-    const SiteEstimator& estimator = site.estimator;
-    site_point_index_.clear();
-    for (const GridPoint point : estimator.points_used()) site_point_index_.push_back(points_.index_of(point));
-
-    // The tables were filled with the markers once: every site writes the same slots,
-    // those of the stored days, in the same order, so nothing of the site before stays.
-    load(days_.model, estimator, tables_->model);
-    load(days_.first_satellite, estimator, tables_->sat);
-    for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) { take(merged_row(*tables_, year, month, day)); });
-    for_each_site_day(days_.second_satellite, estimator, [&](const SiteDay& day) { take(late_satellite_row(day)); });
 }
 
 }  // namespace ozone

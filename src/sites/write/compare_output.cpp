@@ -23,12 +23,12 @@ void CompareOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     parts_.resize(slot_count);
 }
 
-void CompareOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) {
+void CompareOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) {
     Part& part = parts_[slot];
     if (position == 0) part.lines.clear();
     // The estimates by date, a date of several rows taking the last, as in the NetCDF file.
     part.estimates.assign(static_cast<std::size_t>(time_count_), ComparedDay{});
-    for (const SeriesRow& row : rows) {
+    for (const SeriesRow& row : series.rows) {
         const std::optional<std::int32_t> index = dated_index(row);
         if (!index || *index > time_count_) continue;
         const DatedCell cell = dated_cell(row);

@@ -24,7 +24,7 @@ public:
     void begin(const SeriesSpan& span, std::size_t slot_count) override;
     // Pairs the site's estimates, as the NetCDF file holds them by date, with its
     // ground means, and works out the statistics.
-    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) override;
     void write_part(std::size_t slot, std::size_t part) override;
     void finish() override {}
     bool dated() const override { return true; }

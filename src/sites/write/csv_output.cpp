@@ -75,7 +75,7 @@ void CsvOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     ground_by_day_.resize(slot_count);
 }
 
-void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) {
+void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) {
     std::string& lines = parts_[slot];
     if (position == 0) lines.clear();
     const std::string name_field = csv_name_field(site.name);
@@ -87,9 +87,9 @@ void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSit
     // Room for every row at its longest, filled through a pointer and cut to what
     // was written.
     const std::size_t start = lines.size();
-    lines.resize(start + rows.size() * csv_row_room(name_field.size(), ground != nullptr));
+    lines.resize(start + series.rows.size() * csv_row_room(name_field.size(), ground != nullptr));
     char* at = lines.data() + start;
-    for (const SeriesRow& row : rows) at = write_csv_row(at, name_field, row, *dates_, ground);
+    for (const SeriesRow& row : series.rows) at = write_csv_row(at, name_field, row, *dates_, ground);
     lines.resize(static_cast<std::size_t>(at - lines.data()));
 }
 

@@ -47,7 +47,7 @@ public:
     std::vector<RunFile> planned_files() const override;
     void reserve(PendingOutputs& pending) override;
     void begin(const SeriesSpan& span, std::size_t slot_count) override;
-    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) override;
     void write_part(std::size_t slot, std::size_t index) override;
     void finish() override {}
     bool dated() const override { return true; }

@@ -23,9 +23,10 @@ struct DatedCell {
     std::int8_t method;  // the EstimateMethod (method_meanings)
 };
 
-inline DatedCell dated_cell(const SeriesRow& row) {
-    return {!is_missing_ozone(row.o3_inter), !is_missing_ozone(row.o3_grid), static_cast<std::int8_t>(row.index == 1 ? 1 : 0),
-            static_cast<std::int8_t>(row.method)};
+inline DatedCell dated_cell(float o3_inter, std::int32_t o3_grid, std::int32_t index, EstimateMethod method) {
+    return {!is_missing_ozone(o3_inter), !is_missing_ozone(o3_grid), static_cast<std::int8_t>(index == 1 ? 1 : 0), static_cast<std::int8_t>(method)};
 }
+
+inline DatedCell dated_cell(const SeriesRow& row) { return dated_cell(row.o3_inter, row.o3_grid, row.index, row.method); }
 
 }  // namespace ozone

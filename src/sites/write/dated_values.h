@@ -2,6 +2,7 @@
 // A site's series by calendar date, for the outputs that hold one value per date.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "series/calendar.h"
 #include "series/day_placement.h"
 #include "series/series_file.h"
+#include "sites/assemble/site_series_builder.h"
 #include "sites/write/dated_cell.h"
 #include "sites/write/dated_columns.h"
 
@@ -37,6 +39,18 @@ private:
     std::string text_;
 };
 
+// Puts values on the group's station `station` at day index `index`, each where it
+// counts as data and the fill value elsewhere.
+inline void place_values(DatedColumns& columns, std::size_t station, std::int32_t index, float o3_inter, std::int32_t o3_grid, std::int32_t source,
+                         EstimateMethod method) {
+    const std::size_t at = station * columns.days + static_cast<std::size_t>(index - 1);
+    const DatedCell cell = dated_cell(o3_inter, o3_grid, source, method);
+    columns.o3_inter[at] = cell.has_o3_inter ? o3_inter : fill_o3_inter;
+    columns.o3_grid[at] = cell.has_o3_grid ? static_cast<std::int16_t>(o3_grid) : fill_o3_grid;
+    columns.source[at] = cell.has_source() ? cell.source : fill_byte;
+    columns.method[at] = cell.has_method() ? cell.method : fill_byte;
+}
+
 // Puts a row of the group's station `station` on its date, when the time axis (of
 // `time_count` days) has it; a date given by several rows takes the last of them,
 // and a date without row keeps the fill values. Inline: every row of every site
@@ -44,12 +58,19 @@ private:
 inline void place_on_date(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SeriesRow& row) {
     const std::optional<std::int32_t> index = dated_index(row);
     if (!index || *index > time_count) return;
-    const std::size_t at = station * columns.days + static_cast<std::size_t>(*index - 1);
-    const DatedCell cell = dated_cell(row);
-    columns.o3_inter[at] = cell.has_o3_inter ? row.o3_inter : fill_o3_inter;
-    columns.o3_grid[at] = cell.has_o3_grid ? static_cast<std::int16_t>(row.o3_grid) : fill_o3_grid;
-    columns.source[at] = cell.has_source() ? cell.source : fill_byte;
-    columns.method[at] = cell.has_method() ? cell.method : fill_byte;
+    place_values(columns, station, *index, row.o3_inter, row.o3_grid, row.index, row.method);
+}
+
+// Puts a site's series on the group's station `station`, as its rows would be placed
+// one after another: the merged days straight from their tables, then the second
+// satellite's rows.
+inline void place_series(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SiteSeries& series) {
+    const auto merged_days = static_cast<std::size_t>(std::max(std::min(last_merged_day_index, time_count), 0));
+    for (std::size_t slot = 0; slot < merged_days; ++slot) {
+        const MergedDay merged = merged_day(series.tables, slot);
+        place_values(columns, station, static_cast<std::int32_t>(slot) + 1, merged.o3_inter, merged.o3_grid, merged.index, merged.method);
+    }
+    for (const SeriesRow& row : series.late_rows) place_on_date(columns, time_count, station, row);
 }
 
 }  // namespace ozone

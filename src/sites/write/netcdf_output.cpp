@@ -142,13 +142,13 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     step([&] { file_ = module_.create(stations, description_, *sink_); });
 }
 
-void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) {
+void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) {
     const ChunkShape shape = description_.chunks;
     Part& part = parts_[slot];
     // A group's last chunks are padded with fill values: days beyond the axis, and
     // stations beyond the list.
     if (position == 0) part.dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations, ground_ != nullptr);
-    for (const SeriesRow& row : rows) place_on_date(part.dated, description_.time_count, position, row);
+    place_series(part.dated, description_.time_count, position, series);
     if (ground_ == nullptr) return;
     const std::span<const GroundDay> days = ground_->days_of(static_cast<std::size_t>(&site - sites_.data()));
     const auto beyond = std::partition_point(days.begin(), days.end(), [&](const GroundDay& day) { return day.index <= description_.time_count; });

@@ -33,8 +33,10 @@ public:
     void begin(const SeriesSpan& span, std::size_t slot_count) override;
     // A part is a group of stations as wide as a chunk.
     std::size_t sites_per_part() const override { return description_.chunks.stations; }
-    // Places the rows on their dates in the group's columns.
-    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    // Takes the merged days from the series' tables, without rows.
+    bool reads_rows() const override { return false; }
+    // Places the series on its dates in the group's columns.
+    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) override;
     // Compresses the group's chunks.
     void complete_part(std::size_t slot) override;
     void write_part(std::size_t slot, std::size_t part) override;

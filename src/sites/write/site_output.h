@@ -13,6 +13,7 @@
 
 #include "series/series_file.h"
 #include "sites/assemble/series_span.h"
+#include "sites/assemble/site_series_builder.h"
 #include "sites/list/site_list.h"
 #include "sites/write/output_places.h"
 #include "sites/write/pending_outputs.h"
@@ -34,9 +35,12 @@ public:
     // After begin: how many neighbouring sites a part should hold. Parts hold the
     // most that any output asks for, and at most one output asks for more than one.
     virtual std::size_t sites_per_part() const { return 1; }
-    // On a worker thread, at the same time as other workers in other slots: the rows
-    // of `site`, in series order, the `position`th site of the part in `slot`.
-    virtual void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) = 0;
+    // Whether it reads a site's series row by row; if no output does, the rows of the
+    // merged days are never made.
+    virtual bool reads_rows() const { return true; }
+    // On a worker thread, at the same time as other workers in other slots: the
+    // series of `site`, the `position`th site of the part in `slot`.
+    virtual void add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) = 0;
     // On the worker, after the part's last site.
     virtual void complete_part(std::size_t slot) { (void)slot; }
     // On the calling thread, in list order: the `part`th part, made in `slot`.

@@ -36,12 +36,12 @@ void TextOutput::reserve(PendingOutputs& pending) {
         pending.add_folder(folder_, names, [&](std::size_t first, std::size_t again) { return same_file_name(sites_[first], sites_[again]); });
 }
 
-void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, std::span<const SeriesRow> rows) {
+void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, const SiteSeries& series) {
     // The file was made at the reservation; once the outputs are discarded it is gone
     // and stays gone.
     OutputFile file(path_in(temporary_folder_, site), path_in(folder_, site));
     write_series_header(file);
-    for (const SeriesRow& row : rows) write_series_row(file, row);
+    for (const SeriesRow& row : series.rows) write_series_row(file, row);
     file.close();
     // On the disk before the commit gives it its name.
     file.sync();

@@ -22,7 +22,7 @@ public:
     void reserve(PendingOutputs& pending) override;
     void begin(const SeriesSpan&, std::size_t) override {}
     // Writes the site's file on the worker: nothing waits for the calling thread.
-    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, std::span<const SeriesRow> rows) override;
+    void add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) override;
     void write_part(std::size_t, std::size_t) override {}
     // Writes stations.csv.
     void finish() override;
