@@ -32,7 +32,8 @@ inline void write_fixture_grids(const TempDir& dir) {
     model.replace(short_record - 40, 40, "");  // the last ten values of that record read as 0
     model += fixture_day(2004, 12, 31, 7).substr(0, 265 * 20);
     dir.write("kavrin4_new.txt", model);
-    dir.write("niwa_new.txt", fixture_day(1987, 3, 3, 8) + fixture_day(1960, 6, 1, 9) + fixture_day(1960, 6, 1, 10));
+    // 1987-03-01 holds the exact 100 at 53N 6E: the satellite's o3_grid there is no data.
+    dir.write("niwa_new.txt", fixture_day(1987, 3, 3, 8) + fixture_day(1960, 6, 1, 9) + fixture_day(1960, 6, 1, 10) + fixture_day(1987, 3, 1, 20));
     dir.write("omi_new.txt", fixture_day(2005, 1, 2, 11) + fixture_day(2005, 1, 1, 12) + fixture_day(2005, 1, 2, 13) + fixture_day(2005, 0, 5, 14) +
                                  fixture_day(2120, 6, 1, 15) + fixture_day(1987, 3, 2, 17) + fixture_day(2005, 2, 1, 16));
 }
@@ -52,6 +53,7 @@ inline constexpr FixtureSite fixture_sites[] = {
     {"south-west of it", "20", "-30"},
     {"\"tie\" of rows and columns", "52.5", "5.5"},
     {"nearest point missing", "60.2", "19.9"},
+    {"nearest point at times exactly 100", "53.1", "5.9"},
 };
 
 }  // namespace ozone::testing

@@ -9,27 +9,31 @@ SiteSeriesBuilder::SiteSeriesBuilder(const SitePoints& points, const GridDays& d
     init_tables(*tables_);
 }
 
-void SiteSeriesBuilder::load(const FileDays& parts, const SiteEstimator& site, SourceTables& tables) const {
-    // In file order, so that a later day of the same date overwrites an earlier one.
-    for_each_site_day(parts, site, [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); });
-}
-
 SiteSeries SiteSeriesBuilder::build(const ListedSite& site, bool with_rows) {
     const SiteEstimator& estimator = site.estimator;
     site_point_index_.clear();
     for (const GridPoint point : estimator.points_used()) site_point_index_.push_back(points_.index_of(point));
 
-    // The tables were filled with the markers once: every site writes the same slots,
-    // those of the stored days, in the same order, so nothing of the site before stays.
-    load(days_.model, estimator, tables_->model);
-    load(days_.first_satellite, estimator, tables_->sat);
+    // The tables were filled with the markers once: every site writes the same slots
+    // of the satellite's table, those of its stored days, in the same order, so nothing
+    // of the site before stays there.
+    const auto every_day = [](const PlacedDate&) { return false; };
+    load(days_.first_satellite, estimator, tables_->sat, every_day);
+    // The merge reads the model's values of a date only where the satellite lacks one
+    // of them: the model's other slots may keep the site before's values unread.
+    const SourceTables& sat = tables_->sat;
+    load(days_.model, estimator, tables_->model, [&](const PlacedDate& date) {
+        const auto slot = static_cast<std::size_t>(date.index - 1);
+        return sat.inter[slot] > series_data_threshold && sat.grid[slot] > series_data_threshold_grid;
+    });
     rows_.clear();
     if (with_rows) {
         for_each_merged_date(
             [&](std::int32_t year, std::int32_t month, std::int32_t day) { rows_.push_back(merged_row(*tables_, year, month, day)); });
     }
     const std::size_t merged_rows = rows_.size();
-    for_each_site_day(days_.second_satellite, estimator, [&](const SiteDay& day) { rows_.push_back(late_satellite_row(day)); });
+    for_each_site_day(
+        days_.second_satellite, estimator, [&](const SiteDay& day) { rows_.push_back(late_satellite_row(day)); }, every_day);
     const std::span<const SeriesRow> rows(rows_);
     return {*tables_, with_rows ? rows : std::span<const SeriesRow>(), rows.subspan(merged_rows)};
 }

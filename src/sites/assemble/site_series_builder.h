@@ -37,15 +37,21 @@ public:
     SiteSeries build(const ListedSite& site, bool with_rows);
 
 private:
-    // Calls take(day) with the site's values of every stored day of
-    // `days`, or of all `parts` of a file, in file order.
-    template <typename Take>
-    void for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take) const;
-    template <typename Take>
-    void for_each_site_day(const FileDays& parts, const SiteEstimator& site, Take take) const {
-        for (const PointDays& days : parts) for_each_site_day(days, site, take);
+    // Calls take(day) with the site's values of every stored day of `days`, or of all
+    // `parts` of a file, in file order, except the days whose date needless(date) says
+    // no one reads.
+    template <typename Take, typename Needless>
+    void for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take, Needless needless) const;
+    template <typename Take, typename Needless>
+    void for_each_site_day(const FileDays& parts, const SiteEstimator& site, Take take, Needless needless) const {
+        for (const PointDays& days : parts) for_each_site_day(days, site, take, needless);
     }
-    void load(const FileDays& parts, const SiteEstimator& site, SourceTables& tables) const;
+    template <typename Needless>
+    void load(const FileDays& parts, const SiteEstimator& site, SourceTables& tables, Needless needless) const {
+        // In file order, so that a later day of the same date overwrites an earlier one.
+        for_each_site_day(
+            parts, site, [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); }, needless);
+    }
 
     const SitePoints& points_;
     const GridDays& days_;
@@ -54,8 +60,8 @@ private:
     std::vector<SeriesRow> rows_;
 };
 
-template <typename Take>
-void SiteSeriesBuilder::for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take) const {
+template <typename Take, typename Needless>
+void SiteSeriesBuilder::for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take, Needless needless) const {
     const std::size_t point_count = site.points_used().size();
     std::array<const std::int16_t*, 5> values{};
     for (std::size_t first = 0; first < days.size(); first += PointDays::tile_days) {
@@ -71,6 +77,7 @@ void SiteSeriesBuilder::for_each_site_day(const PointDays& days, const SiteEstim
         const std::size_t count = std::min(PointDays::tile_days, days.size() - first);
         for (std::size_t r = 0; r < count; ++r) {
             const PlacedDate& date = days.date(first + r);
+            if (needless(date)) continue;
             const Estimate estimate = site.estimate_with([&](std::size_t i) { return ozone_real(values[i][r]); });
             // The nearest point comes first among the points used.
             take(SiteDay{date, estimate, values[0][r]});
