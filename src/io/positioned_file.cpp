@@ -13,6 +13,8 @@ namespace {
 // Every few megabytes the system is asked to start writing the file to the disk, so
 // that the sync before the commit finds little left to wait for.
 constexpr std::uint64_t writeback_step = 8 << 20;
+// Writes are gathered up to this many bytes; a larger one goes through at once.
+constexpr std::size_t gathering = 1 << 20;
 
 }  // namespace
 
@@ -22,6 +24,27 @@ int PositionedFile::failed(int error) {
 }
 
 int PositionedFile::write_at(std::uint64_t offset, std::span<const unsigned char> bytes) {
+    const bool follows = !gathered_.empty() && offset == gathered_offset_ + gathered_.size();
+    if (follows && gathered_.size() + bytes.size() <= gathering) {
+        gathered_.insert(gathered_.end(), bytes.begin(), bytes.end());
+        return 0;
+    }
+    if (const int error = flush(); error != 0) return error;
+    if (bytes.size() >= gathering) return write_through(offset, bytes);
+    if (gathered_.capacity() < gathering) gathered_.reserve(gathering);
+    gathered_.assign(bytes.begin(), bytes.end());
+    gathered_offset_ = offset;
+    return 0;
+}
+
+int PositionedFile::flush() {
+    if (gathered_.empty()) return 0;
+    const int error = write_through(gathered_offset_, gathered_);
+    gathered_.clear();
+    return error;
+}
+
+int PositionedFile::write_through(std::uint64_t offset, std::span<const unsigned char> bytes) {
     while (!bytes.empty()) {
         const ssize_t wrote = sys::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (wrote < 0) return failed(errno);
@@ -39,6 +62,7 @@ int PositionedFile::write_at(std::uint64_t offset, std::span<const unsigned char
 }
 
 int PositionedFile::read_at(std::uint64_t offset, std::span<unsigned char> bytes) {
+    if (const int error = flush(); error != 0) return error;
     while (!bytes.empty()) {
         const ssize_t got = sys::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (got < 0) return failed(errno);
@@ -53,6 +77,7 @@ int PositionedFile::read_at(std::uint64_t offset, std::span<unsigned char> bytes
 }
 
 int PositionedFile::truncate(std::uint64_t length) {
+    if (const int error = flush(); error != 0) return error;
     if (sys::ftruncate(fd_, static_cast<off_t>(length)) != 0) return failed(errno);
     return 0;
 }

@@ -165,7 +165,10 @@ void NetcdfOutput::write_part(std::size_t slot, std::size_t part) {
 }
 
 void NetcdfOutput::finish() {
-    step([&] { file_->finish(); });
+    step([&] {
+        file_->finish();
+        if (target_->flush() != 0) throw std::runtime_error("the file cannot be written");
+    });
     file_.reset();
 }
 
