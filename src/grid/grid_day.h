@@ -69,7 +69,7 @@ private:
     std::array<std::uint64_t, grid_rows + 1> wanted_columns_{};  // bit c - 1 set: column c of that row
     std::array<FieldValue, field_count(layouts::grid_record)> fields_;
     // From this many wanted points on, reading the whole row costs less.
-    static constexpr int whole_row_reading = 8;
+    static constexpr int whole_row_reading = 16;
     std::array<std::int32_t, grid_cols> row_values_{};
 };
 

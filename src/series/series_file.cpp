@@ -2,6 +2,7 @@
 // Writing the series: the merge rule and the appended satellite days.
 #include "series/series_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "io/record_file.h"
@@ -24,18 +25,23 @@ constexpr std::array<const char*, 9> header_lines = {
 
 }  // namespace
 
+// The series layout: 1X, I4, 2(1X, I2), 1X, I3, 4X, F5.1, 5X, I3, 10X, I1, each field
+// written in place.
+void write_series_values(char* line, const SeriesRow& row) {
+    std::fill(line + series_date_width, line + series_line_width, ' ');
+    write_fixed_field(line + 19, row.o3_inter, 5, 1);
+    write_integer_field(line + 29, row.o3_grid, 3);
+    write_integer_field(line + 42, row.index, 1);
+}
+
 void append_series_line(std::string& line, const SeriesRow& row) {
-    // The series layout: 1X, I4, 2(1X, I2), 1X, I3, 4X, F5.1, 5X, I3, 10X, I1, each
-    // field written in place.
-    std::array<char, 43> text;
-    text.fill(' ');
+    std::array<char, series_line_width> text;
+    std::fill(text.begin(), text.begin() + series_date_width, ' ');
     write_integer_field(&text[1], row.year, 4);
     write_integer_field(&text[6], row.month, 2);
     write_integer_field(&text[9], row.day, 2);
     write_integer_field(&text[12], row.jul, 3);
-    write_fixed_field(&text[19], row.o3_inter, 5, 1);
-    write_integer_field(&text[29], row.o3_grid, 3);
-    write_integer_field(&text[42], row.index, 1);
+    write_series_values(text.data(), row);
     line.append(text.data(), text.size());
 }
 

@@ -75,6 +75,13 @@ void write_series_row(OutputFile& series, const SeriesRow& row);
 // row of every site passes through here, so the fields are written directly.
 void append_series_line(std::string& line, const SeriesRow& row);
 
+// A line is series_line_width characters; its first series_date_width hold the date
+// fields, the same for every site's row of a date.
+inline constexpr std::size_t series_line_width = 43;
+inline constexpr std::size_t series_date_width = 19;
+// Writes the characters of the row's line after its date fields.
+void write_series_values(char* line, const SeriesRow& row);
+
 // The nine header lines, then one merged line for every day 1950-01-01 to 2004-12-31.
 void write_series(OutputFile& series, const DayTables& tables);
 

@@ -2,6 +2,8 @@
 // Writing each site's series file in the temporary folder.
 #include "sites/write/text_output.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "io/byte_file.h"
@@ -11,7 +13,14 @@
 
 namespace ozone {
 
-TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites) : folder_(std::move(folder)), sites_(sites) {}
+TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites) : folder_(std::move(folder)), sites_(sites) {
+    std::string line;
+    for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        line.clear();
+        append_series_line(line, {year, month, day, julianday(year, month, day), 0.0f, 0, 0, EstimateMethod::bilinear});
+        merged_dates_.append(line, 0, series_date_width);
+    });
+}
 
 std::vector<RunFile> TextOutput::planned_files() const {
     std::vector<RunFile> files;
@@ -41,7 +50,14 @@ void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, cons
     // and stays gone.
     OutputFile file(path_in(temporary_folder_, site), path_in(folder_, site));
     write_series_header(file);
-    for (const SeriesRow& row : series.rows) write_series_row(file, row);
+    const std::size_t merged_rows = series.rows.size() - series.late_rows.size();
+    std::array<char, series_line_width> line;
+    for (std::size_t k = 0; k < merged_rows; ++k) {
+        std::copy_n(merged_dates_.data() + k * series_date_width, series_date_width, line.data());
+        write_series_values(line.data(), series.rows[k]);
+        file.write_line({line.data(), line.size()});
+    }
+    for (const SeriesRow& row : series.late_rows) write_series_row(file, row);
     file.close();
     // On the disk before the commit gives it its name.
     file.sync();

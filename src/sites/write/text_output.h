@@ -36,6 +36,8 @@ private:
     std::string folder_;  // as given, for diagnostics
     const std::vector<ListedSite>& sites_;
     std::string temporary_folder_;  // where the files are written
+    // The date fields of every merged row, one after another: every site has them.
+    std::string merged_dates_;
 };
 
 }  // namespace ozone
