@@ -31,22 +31,22 @@ TEST(PositionedFile, GatheredWritesReachTheFileInOrder) {
         ASSERT_GE(fd, 0);
         PositionedFile file(fd);
         std::vector<unsigned char> expected;
-        std::uint64_t end = 0;  // where the last write ended
+        std::size_t end = 0;  // where the last write ended
         for (int step = 0; step < 200; ++step) {
             const int kind = static_cast<int>(random() % 100);
             if (kind < 5) {
                 // A read sees every write before it; beyond the end, zeros.
-                const std::uint64_t offset = random() % (expected.size() + 100);
+                const std::size_t offset = random() % (expected.size() + 100);
                 std::vector<unsigned char> got(random() % 3000);
                 ASSERT_EQ(file.read_at(offset, {got.data(), got.size()}), 0);
                 for (std::size_t i = 0; i < got.size(); ++i) {
-                    const std::uint64_t at = offset + i;
+                    const std::size_t at = offset + i;
                     ASSERT_EQ(got[i], at < expected.size() ? expected[at] : 0) << "round " << round << " step " << step;
                 }
                 continue;
             }
             if (kind < 7) {
-                const std::uint64_t length = random() % (expected.size() + 1);
+                const std::size_t length = random() % (expected.size() + 1);
                 ASSERT_EQ(file.truncate(length), 0);
                 expected.resize(length);
                 continue;
@@ -54,7 +54,7 @@ TEST(PositionedFile, GatheredWritesReachTheFileInOrder) {
             // Mostly right after the last write; now and then back over earlier bytes,
             // past the end, or one larger than is gathered.
             const bool large = kind >= 97;
-            const std::uint64_t offset = kind < 80 || large ? end : random() % (expected.size() + 5000);
+            const std::size_t offset = kind < 80 || large ? end : random() % (expected.size() + 5000);
             const std::size_t size = large ? (1 << 20) + random() % 5000 : random() % 4000;
             std::vector<unsigned char> bytes(size);
             for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
