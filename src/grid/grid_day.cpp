@@ -24,6 +24,7 @@ bool read_grid_day(InputFile& file, GridDay& day) {
 
 GridDayReader::GridDayReader(InputFile& file, std::span<const GridPoint> wanted) : file_(file) {
     for (const GridPoint& point : wanted) wanted_columns_[static_cast<std::size_t>(point.row)] |= std::uint64_t{1} << (point.col - 1);
+    for (std::size_t row = 0; row < read_whole_.size(); ++row) read_whole_[row] = std::popcount(wanted_columns_[row]) >= whole_row_reading;
 }
 
 GridDayReader::Record GridDayReader::next_record(const char*& plain) {

@@ -70,6 +70,7 @@ private:
     std::array<FieldValue, field_count(layouts::grid_record)> fields_;
     // From this many wanted points on, reading the whole row costs less.
     static constexpr int whole_row_reading = 16;
+    std::array<bool, grid_rows + 1> read_whole_{};  // whether that row has so many
     std::array<std::int32_t, grid_cols> row_values_{};
 };
 
@@ -85,7 +86,7 @@ bool GridDayReader::read_values(GridDate& date, Store store) {
             // A row of which many points are wanted, as for many sites, is read whole,
             // four fields at a time.
             const std::uint64_t wanted = wanted_columns_[static_cast<std::size_t>(row)];
-            if (std::popcount(wanted) >= whole_row_reading && plain_values(plain, row_values_)) {
+            if (read_whole_[static_cast<std::size_t>(row)] && plain_values(plain, row_values_)) {
                 for (std::uint64_t columns = wanted; columns != 0; columns &= columns - 1) {
                     const int col = std::countr_zero(columns) + 1;
                     store(grid_position(row, col), row_values_[static_cast<std::size_t>(col - 1)]);
