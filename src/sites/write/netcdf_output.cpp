@@ -69,6 +69,15 @@ private:
     PositionedFile& file_;
 };
 
+// A group's values as placed, until its chunks are compressed: the scratch of the
+// worker that makes the group, so that there are as many as there are workers, not
+// as many as groups waiting to be written. A worker places and compresses a whole
+// group before it takes another.
+DatedColumns& worker_columns() {
+    thread_local DatedColumns columns;
+    return columns;
+}
+
 }  // namespace
 
 void NetcdfOutput::check_usable(const std::string& path) {
@@ -142,26 +151,25 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     step([&] { file_ = module_.create(stations, description_, *sink_); });
 }
 
-void NetcdfOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) {
+void NetcdfOutput::add_site(std::size_t, std::size_t position, const ListedSite& site, const SiteSeries& series) {
     const ChunkShape shape = description_.chunks;
-    Part& part = parts_[slot];
+    DatedColumns& dated = worker_columns();
     // A group's last chunks are padded with fill values: days beyond the axis, and
     // stations beyond the list.
-    if (position == 0) part.dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations, ground_ != nullptr);
-    place_series(part.dated, description_.time_count, position, series);
+    if (position == 0) dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations, ground_ != nullptr);
+    place_series(dated, description_.time_count, position, series);
     if (ground_ == nullptr) return;
     const std::span<const GroundDay> days = ground_->days_of(static_cast<std::size_t>(&site - sites_.data()));
     const auto beyond = std::partition_point(days.begin(), days.end(), [&](const GroundDay& day) { return day.index <= description_.time_count; });
-    part.dated.ground[position] = days.first(static_cast<std::size_t>(beyond - days.begin()));
+    dated.ground[position] = days.first(static_cast<std::size_t>(beyond - days.begin()));
 }
 
 void NetcdfOutput::complete_part(std::size_t slot) {
-    Part& part = parts_[slot];
-    step([&] { module_.compress_group(part.dated, description_.chunks, part.chunks); });
+    step([&] { module_.compress_group(worker_columns(), description_.chunks, parts_[slot]); });
 }
 
 void NetcdfOutput::write_part(std::size_t slot, std::size_t part) {
-    step([&] { file_->put_group(part, parts_[slot].chunks); });
+    step([&] { file_->put_group(part, parts_[slot]); });
 }
 
 void NetcdfOutput::finish() {

@@ -44,11 +44,6 @@ public:
     bool dated() const override { return true; }
 
 private:
-    struct Part {
-        DatedColumns dated;
-        GroupChunks chunks;
-    };
-
     // A step of the module, its failure turned into the run's.
     template <typename Step>
     void step(Step action) const;
@@ -63,7 +58,7 @@ private:
     NetcdfDescription description_;  // made at the reservation, the time of the run
     std::optional<PositionedFile> target_;
     std::unique_ptr<FileSink> sink_;  // target_ as the module writes to it
-    std::vector<Part> parts_;
+    std::vector<GroupChunks> parts_;  // each slot's compressed group, until it is written
     std::unique_ptr<NetcdfFile> file_;
 };
 
