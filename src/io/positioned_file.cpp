@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "io/system.h"
 
@@ -30,11 +31,22 @@ int PositionedFile::write_at(std::uint64_t offset, std::span<const unsigned char
         return 0;
     }
     if (const int error = flush(); error != 0) return error;
-    if (bytes.size() >= gathering) return write_through(offset, bytes);
-    if (gathered_.capacity() < gathering) gathered_.reserve(gathering);
+    if (bytes.size() >= gathering || !room_to_gather()) return write_through(offset, bytes);
     gathered_.assign(bytes.begin(), bytes.end());
     gathered_offset_ = offset;
     return 0;
+}
+
+bool PositionedFile::room_to_gather() {
+    if (gathered_.capacity() >= gathering) return true;
+    // Within this room, gathering never allocates: nothing throws into the library.
+    // Without it, writes go through one by one.
+    try {
+        gathered_.reserve(gathering);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 int PositionedFile::flush() {

@@ -32,6 +32,7 @@ public:
 private:
     int failed(int error);
     int write_through(std::uint64_t offset, std::span<const unsigned char> bytes);
+    bool room_to_gather();
 
     int fd_;
     int failure_ = 0;
