@@ -29,7 +29,7 @@ constexpr std::array<const char*, 9> header_lines = {
 // written in place.
 void write_series_values(char* line, const SeriesRow& row) {
     std::fill(line + series_date_width, line + series_line_width, ' ');
-    write_fixed_field(line + 19, row.o3_inter, 5, 1);
+    write_fixed_field(line + series_date_width, row.o3_inter, 5, 1);
     write_integer_field(line + 29, row.o3_grid, 3);
     write_integer_field(line + 42, row.index, 1);
 }

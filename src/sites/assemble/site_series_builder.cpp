@@ -21,11 +21,8 @@ SiteSeries SiteSeriesBuilder::build(const ListedSite& site, bool with_rows) {
     load(days_.first_satellite, estimator, tables_->sat, every_day);
     // The merge reads the model's values of a date only where the satellite lacks one
     // of them: the model's other slots may keep the site before's values unread.
-    const SourceTables& sat = tables_->sat;
-    load(days_.model, estimator, tables_->model, [&](const PlacedDate& date) {
-        const auto slot = static_cast<std::size_t>(date.index - 1);
-        return sat.inter[slot] > series_data_threshold && sat.grid[slot] > series_data_threshold_grid;
-    });
+    load(days_.model, estimator, tables_->model,
+         [&](const PlacedDate& date) { return satellite_gives_both(*tables_, static_cast<std::size_t>(date.index - 1)); });
     rows_.clear();
     if (with_rows) {
         for_each_merged_date(
