@@ -333,6 +333,18 @@ TEST(SitesOutputs, NetcdfOnAFullDiskOrBeyondTheFileSizeLimit) {
         EXPECT_NE(limited.err.find("cannot write out.nc: File too large"), std::string::npos) << limited.err;
         EXPECT_FALSE(fs::exists(dir / "out.nc"));
     }
+    // Among the chunks of a larger file, where HDF5 could not close the file and
+    // closing it again at exit crashed the program after its diagnostic.
+    TempDir example;
+    for (const char* name : {"kavrin4_new.txt", "niwa_new.txt", "omi_new.txt", "sites.csv"})
+        fs::copy_file(fs::path(OZONE_EXAMPLES) / name, example / name);
+    for (const rlim_t limit : {rlim_t{128} << 10, rlim_t{256} << 10}) {
+        const auto limited =
+            testing::run(testing::Launch::sites(example.path(), {"sites.csv", "--netcdf", "out.nc"}).with_limit(RLIMIT_FSIZE, limit));
+        EXPECT_EQ(limited.status, 12) << (limit >> 10) << " KB: " << limited.err;
+        EXPECT_NE(limited.err.find("cannot write out.nc: File too large"), std::string::npos) << limited.err;
+        EXPECT_FALSE(fs::exists(example / "out.nc"));
+    }
 
     const testing::SmallTmpfs mounted("16k");
     if (!mounted) GTEST_SKIP() << mounted.problem();

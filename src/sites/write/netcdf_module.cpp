@@ -4,6 +4,8 @@
 // chunks, compressed on the worker threads, go in through HDF5's direct chunk write
 // as they come. The chunks carry the filters the variables declare, so every reader
 // decodes them.
+#include <hdf5.h>
+
 #include "sites/write/netcdf_chunk_codec.h"
 #include "sites/write/netcdf_hdf5_file.h"
 
@@ -25,6 +27,11 @@ public:
 }  // namespace ozone
 
 extern "C" const ozone::NetcdfModule* ozone_sites_netcdf_module() {
+    // Before any other HDF5 call: no teardown at the program's exit. After a failed
+    // write, HDF5 may still list the output it could not close, and closing it again
+    // at exit crashed the program after its diagnostic. Every file that worked is
+    // closed by then; one that failed is discarded.
+    [[maybe_unused]] static const herr_t no_teardown_at_exit = H5dont_atexit();
     static const ozone::Hdf5Module module;
     return &module;
 }
