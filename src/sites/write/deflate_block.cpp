@@ -14,39 +14,44 @@ constexpr int longest_length_code = 7;
 // Code lengths of a Huffman code for these frequencies, none longer than
 // `longest`: where the code grows longer, the frequencies are halved (kept above
 // zero) and the code made again. At least two symbols get a code, so that every
-// code is complete, as inflaters require.
+// code is complete, as inflaters require. The work is on the symbols used alone: a
+// small chunk's block uses few of them, and it is made for every chunk.
 template <std::size_t Size>
 std::array<std::uint8_t, Size> code_lengths(std::array<std::uint32_t, Size> frequencies, int longest) {
-    auto used = static_cast<std::size_t>(std::count_if(frequencies.begin(), frequencies.end(), [](std::uint32_t f) { return f > 0; }));
-    for (std::size_t s = 0; s < Size && used < 2; ++s) {
+    // The symbols used.
+    std::array<std::uint32_t, Size> used;
+    std::size_t used_count = 0;
+    for (std::size_t s = 0; s < Size; ++s) {
+        used[used_count] = static_cast<std::uint32_t>(s);
+        used_count += static_cast<std::size_t>(frequencies[s] > 0);
+    }
+    for (std::size_t s = 0; s < Size && used_count < 2; ++s) {
         if (frequencies[s] == 0) {
             frequencies[s] = 1;
-            ++used;
+            used[used_count++] = static_cast<std::uint32_t>(s);
         }
     }
     for (;;) {
         // Huffman's merging with two queues: the symbols by weight, and the merged
-        // nodes, which are made in order of weight. Nodes 0 .. Size-1 are the
-        // symbols; merged nodes follow, each after its children.
-        std::array<std::uint32_t, Size> leaves{};
-        std::size_t leaf_count = 0;
-        for (std::size_t s = 0; s < Size; ++s) {
-            if (frequencies[s] > 0) leaves[leaf_count++] = static_cast<std::uint32_t>(s);
-        }
-        std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(leaf_count),
+        // nodes, which are made in order of weight. Nodes 0 .. used_count-1 are the
+        // symbols by weight; merged nodes follow, each after its children.
+        std::array<std::uint32_t, Size> leaves;
+        std::copy_n(used.begin(), used_count, leaves.begin());
+        std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(used_count),
                   [&](std::uint32_t a, std::uint32_t b) { return frequencies[a] != frequencies[b] ? frequencies[a] < frequencies[b] : a < b; });
-        std::array<std::uint64_t, 2 * Size> weight{};
-        for (std::size_t s = 0; s < Size; ++s) weight[s] = frequencies[s];
-        std::array<std::uint32_t, 2 * Size> parent{};
-        std::size_t next_leaf = 0;
-        std::uint32_t next_merged = Size;
-        std::uint32_t merged_end = Size;
+        std::array<std::uint64_t, 2 * Size> weight;
+        for (std::size_t i = 0; i < used_count; ++i) weight[i] = frequencies[leaves[i]];
+        std::array<std::uint32_t, 2 * Size> parent;
+        std::uint32_t next_leaf = 0;
+        const auto leaf_count = static_cast<std::uint32_t>(used_count);
+        std::uint32_t next_merged = leaf_count;
+        std::uint32_t merged_end = leaf_count;
         // The lighter of the two queues' fronts, the leaf where they weigh the same.
         const auto lightest = [&] {
-            if (next_leaf < leaf_count && (next_merged == merged_end || weight[leaves[next_leaf]] <= weight[next_merged])) return leaves[next_leaf++];
+            if (next_leaf < leaf_count && (next_merged == merged_end || weight[next_leaf] <= weight[next_merged])) return next_leaf++;
             return next_merged++;
         };
-        for (std::size_t merges = 1; merges < leaf_count; ++merges) {
+        for (std::size_t merges = 1; merges < used_count; ++merges) {
             const std::uint32_t first = lightest();
             const std::uint32_t second = lightest();
             weight[merged_end] = weight[first] + weight[second];
@@ -55,20 +60,18 @@ std::array<std::uint8_t, Size> code_lengths(std::array<std::uint32_t, Size> freq
             ++merged_end;
         }
         // Depths from the root, the last merged node, down.
-        std::array<int, 2 * Size> depth{};
-        for (std::uint32_t node = merged_end - 1; node-- > Size;) depth[node] = depth[parent[node]] + 1;
+        std::array<int, 2 * Size> depth;
+        depth[merged_end - 1] = 0;
+        for (std::uint32_t node = merged_end - 1; node-- > leaf_count;) depth[node] = depth[parent[node]] + 1;
         std::array<std::uint8_t, Size> lengths{};
         bool fits = true;
-        for (std::size_t s = 0; s < Size; ++s) {
-            if (frequencies[s] == 0) continue;
-            const int length = depth[parent[s]] + 1;
+        for (std::uint32_t i = 0; i < leaf_count; ++i) {
+            const int length = depth[parent[i]] + 1;
             fits = fits && length <= longest;
-            lengths[s] = static_cast<std::uint8_t>(std::min(length, 255));
+            lengths[leaves[i]] = static_cast<std::uint8_t>(std::min(length, 255));
         }
         if (fits) return lengths;
-        for (std::uint32_t& frequency : frequencies) {
-            if (frequency > 0) frequency = std::max<std::uint32_t>(frequency / 2, 1);
-        }
+        for (std::size_t i = 0; i < used_count; ++i) frequencies[used[i]] = std::max<std::uint32_t>(frequencies[used[i]] / 2, 1);
     }
 }
 
@@ -128,8 +131,19 @@ struct LengthSymbol {
     std::uint8_t extra;
 };
 
-std::vector<LengthSymbol> folded_lengths(const std::vector<std::uint8_t>& lengths) {
-    std::vector<LengthSymbol> folded;
+// Both codes' lengths: at most every literal and length symbol and deflate's 30
+// distance symbols. Kept on the stack, as a block is made for every chunk.
+constexpr std::size_t most_code_lengths = literal_length_symbols + 30;
+
+struct FoldedLengths {
+    std::array<LengthSymbol, most_code_lengths> symbols;
+    std::size_t count = 0;
+    void push_back(LengthSymbol symbol) { symbols[count++] = symbol; }
+    std::span<const LengthSymbol> all() const { return {symbols.data(), count}; }
+};
+
+FoldedLengths folded_lengths(std::span<const std::uint8_t> lengths) {
+    FoldedLengths folded;
     for (std::size_t i = 0; i < lengths.size();) {
         const std::uint8_t length = lengths[i];
         std::size_t same = 1;
@@ -172,13 +186,13 @@ void put_block(std::span<const Token> tokens, TokenCounts counts, std::size_t ro
     const std::size_t distance_symbols = row_distance.symbol + 1u;
     std::size_t sent_lengths = literal_length_symbols;
     while (sent_lengths > 257 && lengths[sent_lengths - 1] == 0) --sent_lengths;
-    std::vector<std::uint8_t> all_lengths(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(sent_lengths));
-    all_lengths.push_back(1);
-    all_lengths.insert(all_lengths.end(), distance_symbols - 2, 0);
-    all_lengths.push_back(1);
-    const std::vector<LengthSymbol> folded = folded_lengths(all_lengths);
+    std::array<std::uint8_t, most_code_lengths> all_lengths{};
+    std::copy_n(lengths.begin(), sent_lengths, all_lengths.begin());
+    all_lengths[sent_lengths] = 1;
+    all_lengths[sent_lengths + distance_symbols - 1] = 1;
+    const FoldedLengths folded = folded_lengths(std::span(all_lengths).first(sent_lengths + distance_symbols));
     std::array<std::uint32_t, 19> length_frequencies{};
-    for (const LengthSymbol& s : folded) ++length_frequencies[s.symbol];
+    for (const LengthSymbol& s : folded.all()) ++length_frequencies[s.symbol];
     const std::array<std::uint8_t, 19> length_code_lengths = code_lengths(length_frequencies, longest_length_code);
     const std::array<std::uint16_t, 19> length_code_codes = canonical_codes(length_code_lengths);
     constexpr std::array<std::uint8_t, 19> length_code_order = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -200,6 +214,8 @@ void put_block(std::span<const Token> tokens, TokenCounts counts, std::size_t ro
     for (std::size_t length = shortest_match; length <= longest_match; ++length) {
         const LengthCode code = length_codes[length];
         const int bits_of_code = lengths[code.symbol];
+        // A length without code stands in no token of the block.
+        if (bits_of_code == 0) continue;
         const std::uint32_t length_bits = codes[code.symbol] | std::uint32_t{code.extra} << bits_of_code;
         const int length_count = bits_of_code + code.extra_bits;
         token_bits[256 + length] = {length_bits, length_count + 1};
@@ -216,7 +232,7 @@ void put_block(std::span<const Token> tokens, TokenCounts counts, std::size_t ro
     bits.put(static_cast<std::uint32_t>(sent_length_codes - 4), 4);
     for (std::size_t i = 0; i < sent_length_codes; ++i) bits.put(length_code_lengths[length_code_order[i]], 3);
     constexpr std::array<int, 19> length_extra_bits = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
-    for (const LengthSymbol& s : folded) {
+    for (const LengthSymbol& s : folded.all()) {
         bits.put(length_code_codes[s.symbol], length_code_lengths[s.symbol]);
         if (length_extra_bits[s.symbol] > 0) bits.put(s.extra, length_extra_bits[s.symbol]);
     }

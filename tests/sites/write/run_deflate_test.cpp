@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sites/write/adler32.h"
@@ -53,6 +55,25 @@ Bytes sparse_planes(std::size_t count, unsigned seed, bool same_stations) {
     return bytes;
 }
 
+// Bytes 0, 1, 2, ... as often as the Fibonacci numbers 1, 2, 3, 5, 8, ..., no byte
+// next to its like, so that every byte stands alone: with the end of the block,
+// Huffman's code for them is as deep as the alphabet is long.
+Bytes fibonacci_counts(int symbols) {
+    Bytes sorted;
+    for (std::size_t k = 0, count = 1, next = 2; k < static_cast<std::size_t>(symbols); ++k, count = std::exchange(next, count + next)) {
+        sorted.insert(sorted.begin(), count, static_cast<unsigned char>(k));
+    }
+    // The most frequent byte, under half of them, on every other place from the first.
+    Bytes bytes(sorted.size());
+    std::size_t at = 0;
+    for (const unsigned char byte : sorted) {
+        bytes[at] = byte;
+        at += 2;
+        if (at >= bytes.size()) at = 1;
+    }
+    return bytes;
+}
+
 Bytes inflated(const Bytes& stream, std::size_t size, int& status) {
     Bytes back(size + 1);
     uLongf length = back.size();
@@ -88,6 +109,7 @@ TEST(RunDeflate, ZlibReadsBackEveryByte) {
         {joined({row, row}), 3, "a short row"},
         {joined({row, row}), 100, "a row too long to look at"},
         {joined({repeated(1, 5), random_bytes(1 << 16, 4, 3)}), 2, "a skewed alphabet"},
+        {fibonacci_counts(18), 0, "counts that make codes longer than 15 bits: they are cut"},
     };
     RunDeflater deflater;
     for (const Case& c : cases) {
