@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "io/standard_streams.h"
 #include "io/system.h"
 #include "io/termination_watch.h"
+#include "sites/assemble/day_bands.h"
 #include "sites/assemble/ordered_work.h"
 #include "sites/assemble/series_span.h"
 #include "sites/assemble/site_series_builder.h"
@@ -23,6 +26,7 @@
 #include "sites/list/list_file.h"
 #include "sites/options.h"
 #include "sites/read/grid_inputs.h"
+#include "sites/write/dated_values.h"
 #include "sites/write/netcdf_loader.h"
 #include "sites/write/output_places.h"
 #include "sites/write/pending_outputs.h"
@@ -98,45 +102,73 @@ private:
         return SitePoints(used);
     }
 
+    // The series' span, divided into bands of days when every output takes them:
+    // then with more than one band.
+    SeriesSpan divided_span(const GridDays& days, bool with_rows) const {
+        SeriesSpan span = series_span(days);
+        if (with_rows) return span;
+        std::int32_t band_days = std::numeric_limits<std::int32_t>::max();
+        for (const auto& output : outputs_) band_days = std::min(band_days, output->band_days(span));
+        if (band_days > 0 && band_days < span.time_count) span.band_days = band_days;
+        return span;
+    }
+
     // Begins the outputs on the series' span, with a warning for each day the dated
     // ones leave out.
-    void begin_outputs(const GridDays& days, std::size_t slot_count) {
+    void begin_outputs(const GridDays& days, const SeriesSpan& span, std::size_t slot_count) {
         const bool any_dated = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->dated(); });
         if (any_dated) {
             for (const std::string& warning : days_beyond_dated_span(days, inputs_->files()[2].path)) report(warning);
         }
-        const SeriesSpan span = series_span(days);
         for (const auto& output : outputs_) output->begin(span, slot_count);
     }
 
-    // Builds each site's rows once on a worker, hands them to every output there, and
-    // has the outputs write each part, a group of neighbouring sites, in list order.
+    // Builds each site's series once on a worker, all of it or band by band of days,
+    // hands it to every output there, and has the outputs write each part, a group of
+    // neighbouring sites (of a band), in order.
     void write_sites(const SitePoints& points, const GridDays& days) {
         const std::size_t slots = ordered_slot_count(options_.jobs);
-        begin_outputs(days, slots);
+        const bool with_rows = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->reads_rows(); });
+        const SeriesSpan span = divided_span(days, with_rows);
+        const std::vector<DayBand> bands = span.band_days > 0 ? day_bands(days, span.band_days, span.time_count) : std::vector{whole_series(days)};
+        begin_outputs(days, span, slots);
+        const IsoDates dates(span.band_days > 0 ? span.time_count : 0);
         std::size_t per_part = 1;
         for (const auto& output : outputs_) per_part = std::max(per_part, output->sites_per_part());
-        const std::size_t parts = (sites_.size() + per_part - 1) / per_part;
-        const auto sites_before = [&](std::size_t part) { return std::min(part * per_part, sites_.size()); };
-        const bool with_rows = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->reads_rows(); });
+        const std::size_t groups = (sites_.size() + per_part - 1) / per_part;
+        const auto sites_before = [&](std::size_t group) { return std::min(group * per_part, sites_.size()); };
         auto make_worker = [&] {
-            return [&, builder = SiteSeriesBuilder(points, days)](std::size_t part) mutable {
-                for (std::size_t i = sites_before(part); i < sites_before(part + 1); ++i) {
-                    const SiteSeries series = builder.build(sites_[i], with_rows);
-                    for (const auto& output : outputs_) output->add_site(part % slots, i - sites_before(part), sites_[i], series);
+            return [&, builder = SiteSeriesBuilder(points)](std::size_t part) mutable {
+                const std::size_t group = part % groups;
+                const DayBand& band = bands[part / groups];
+                for (std::size_t i = sites_before(group); i < sites_before(group + 1); ++i) {
+                    const SiteSeries series = builder.build(sites_[i], with_rows, band);
+                    for (const auto& output : outputs_) output->add_site(part % slots, i - sites_before(group), sites_[i], series);
                 }
                 for (const auto& output : outputs_) output->complete_part(part % slots);
             };
         };
         auto write_in_order = [&](std::size_t part) {
             for (const auto& output : outputs_) output->write_part(part % slots, part);
-            const std::size_t written = sites_before(part + 1);
-            progress_.show(program_name() + ": " + std::to_string(written) + " of " + std::to_string(sites_.size()) + " sites written",
-                           written == sites_.size());
+            show_progress(part, groups, sites_before(part % groups + 1), span, dates);
         };
-        run_in_order_by_slot(parts, options_.jobs, make_worker, write_in_order);
+        run_in_order_by_slot(groups * bands.size(), options_.jobs, make_worker, write_in_order);
         for (const auto& output : outputs_) output->finish();
         progress_.clear();
+    }
+
+    // How far the run is after `part`: the sites written, and with bands the day
+    // they are written to.
+    void show_progress(std::size_t part, std::size_t groups, std::size_t written, const SeriesSpan& span, const IsoDates& dates) {
+        std::string line = program_name() + ": " + std::to_string(written) + " of " + std::to_string(sites_.size()) + " sites written";
+        bool last = written == sites_.size();
+        if (span.band_days > 0) {
+            const std::int32_t band_end = static_cast<std::int32_t>(part / groups + 1) * span.band_days;
+            const std::int32_t last_day = std::min(band_end, span.time_count);
+            line += " to " + std::string(dates.of(last_day));
+            last = last && last_day == span.time_count;
+        }
+        progress_.show(line, last);
     }
 
     // Declared in the order of their lives: the watch is made after the pending

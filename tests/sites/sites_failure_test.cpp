@@ -265,6 +265,12 @@ TEST(SitesProgress, OneLineOnATerminalOnly) {
     EXPECT_EQ(quiet.out.find('\r'), std::string::npos) << "only the grid files' warnings";
     const auto redirected = run_sites(dir.path(), {"sites.csv", "--csv", "new.csv"});
     EXPECT_EQ(redirected.err.find('\r'), std::string::npos);
+#ifdef OZONE_HAVE_NETCDF
+    // The NetCDF file alone is made band by band of days: the line says how far.
+    const auto banded = testing::run_sites_on_terminal(dir.path(), {"sites.csv", "--netcdf", "new.nc"});
+    EXPECT_EQ(banded.status, 0);
+    EXPECT_NE(banded.out.find("\rozone_sites: 2 of 2 sites written to 2005-02-01\x1b[K"), std::string::npos) << banded.out;
+#endif
 }
 
 }  // namespace

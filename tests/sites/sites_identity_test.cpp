@@ -8,8 +8,10 @@
 #endif
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "series/calendar.h"
@@ -78,6 +80,15 @@ protected:
         std::vector<std::string> arguments = {"sites.csv", "--text", "out", "--csv=out.csv", "-j3", "--quiet"};
 #ifdef OZONE_HAVE_NETCDF
         arguments.insert(arguments.end(), {"--netcdf", "out.nc"});
+        // Alone, the NetCDF file is made band by band of days across all stations:
+        // here of many copies of the sites, in parts of several groups of stations.
+        std::string copies = "name,lat,lon\n";
+        for (std::size_t copy = 0; copy < banded_copies; ++copy) {
+            for (const auto& site : fixture_sites)
+                copies += csv_field(site.name + (" " + std::to_string(copy))) + "," + site.lat + "," + site.lon + "\n";
+        }
+        data_->write("copies.csv", copies);
+        banded_ = new testing::ProgramResult(testing::run_sites(data_->path(), {"copies.csv", "--netcdf", "banded.nc", "-j3", "--quiet"}));
 #endif
         result_ = new testing::ProgramResult(testing::run_sites(data_->path(), arguments));
         series_ = new std::map<std::string, std::string>;
@@ -86,16 +97,21 @@ protected:
     static void TearDownTestSuite() {
         delete data_;
         delete result_;
+        delete banded_;
         delete series_;
     }
 
+    // Enough copies for 9 groups of 64 stations: two parts of a band, the last of one group.
+    static constexpr std::size_t banded_copies = 57;
     static TempDir* data_;
     static testing::ProgramResult* result_;
+    static testing::ProgramResult* banded_;
     static std::map<std::string, std::string>* series_;
 };
 
 TempDir* SitesIdentity::data_ = nullptr;
 testing::ProgramResult* SitesIdentity::result_ = nullptr;
+testing::ProgramResult* SitesIdentity::banded_ = nullptr;
 std::map<std::string, std::string>* SitesIdentity::series_ = nullptr;
 
 TEST_F(SitesIdentity, RunsWithTheSeriesProgramsWarnings) {
@@ -276,6 +292,94 @@ TEST_F(SitesIdentity, NetcdfHoldsEachDatesLastRow) {
         }
     }
     nc_close(file);
+}
+
+// A data variable whole, time by station, as the file's own type.
+template <typename Value>
+std::vector<Value> whole_variable(int file, const char* name, std::size_t times, std::size_t stations) {
+    int id = -1;
+    EXPECT_EQ(nc_inq_varid(file, name, &id), NC_NOERR) << name;
+    std::vector<Value> values(times * stations);
+    const std::size_t start[2] = {0, 0};
+    const std::size_t count[2] = {times, stations};
+    int status = NC_NOERR;
+    if constexpr (std::is_same_v<Value, float>) status = nc_get_vara_float(file, id, start, count, values.data());
+    if constexpr (std::is_same_v<Value, short>) status = nc_get_vara_short(file, id, start, count, values.data());
+    if constexpr (std::is_same_v<Value, signed char>) status = nc_get_vara_schar(file, id, start, count, values.data());
+    EXPECT_EQ(status, NC_NOERR) << name;
+    return values;
+}
+
+std::size_t dimension_length(int file, const char* name) {
+    int dim = -1;
+    std::size_t length = 0;
+    EXPECT_EQ(nc_inq_dimid(file, name, &dim), NC_NOERR) << name;
+    nc_inq_dimlen(file, dim, &length);
+    return length;
+}
+
+// Every data variable of the file `made`, station s, holds what the file `expected`
+// holds at station s % its stations, day by day, bit for bit.
+void expect_same_values(const std::filesystem::path& expected_path, const std::filesystem::path& made_path) {
+    int expected_file = -1, made_file = -1;
+    ASSERT_EQ(nc_open(expected_path.c_str(), NC_NOWRITE, &expected_file), NC_NOERR);
+    ASSERT_EQ(nc_open(made_path.c_str(), NC_NOWRITE, &made_file), NC_NOERR);
+    const std::size_t times = dimension_length(expected_file, "time");
+    const std::size_t expected_stations = dimension_length(expected_file, "station");
+    const std::size_t stations = dimension_length(made_file, "station");
+    ASSERT_EQ(dimension_length(made_file, "time"), times);
+    const auto same = [&](auto value, const char* name) {
+        using Value = decltype(value);
+        const std::vector<Value> expected = whole_variable<Value>(expected_file, name, times, expected_stations);
+        const std::vector<Value> made = whole_variable<Value>(made_file, name, times, stations);
+        for (std::size_t t = 0; t < times; ++t) {
+            for (std::size_t s = 0; s < stations; ++s) {
+                ASSERT_EQ(std::memcmp(&made[t * stations + s], &expected[t * expected_stations + s % expected_stations], sizeof(Value)), 0)
+                    << name << ", day " << t << ", station " << s;
+            }
+        }
+    };
+    same(float{}, "o3_inter");
+    same(short{}, "o3_grid");
+    same(static_cast<signed char>(0), "source");
+    same(static_cast<signed char>(0), "o3_inter_method");
+    nc_close(expected_file);
+    nc_close(made_file);
+}
+
+// The file made band by band, alone, holds for every copy of a site what the file
+// made site by site, beside the other outputs, holds for the site.
+TEST_F(SitesIdentity, NetcdfMadeByBandsHoldsTheSameValues) {
+    ASSERT_EQ(banded_->status, 0) << banded_->err;
+    expect_same_values(data_->path() / "out.nc", data_->path() / "banded.nc");
+}
+
+// Days on both sides of the bands' borders, out of order and repeated, in all three
+// files, and the first and last bands: the same values either way. With 513 stations
+// a band is 256 days, and band 53 begins on 1987-02-24.
+TEST(SitesBands, DaysAcrossTheBordersOfBands) {
+    TempDir dir;
+    using testing::fixture_day;
+    std::string model = fixture_day(1950, 1, 1, 1);
+    for (int day = 20; day <= 28; ++day) model += fixture_day(1987, 2, day, day);
+    model += fixture_day(1987, 2, 23, 40) + fixture_day(1987, 3, 1, 41) + fixture_day(1987, 2, 24, 42);
+    std::string satellite;
+    for (int day = 27; day >= 21; --day) satellite += fixture_day(1987, 2, day, day + 60);
+    dir.write("kavrin4_new.txt", model);
+    dir.write("niwa_new.txt", satellite + fixture_day(1987, 2, 24, 70));
+    dir.write("omi_new.txt",
+              fixture_day(1987, 2, 23, 80) + fixture_day(1987, 2, 24, 81) + fixture_day(2005, 1, 1, 82) + fixture_day(1987, 2, 23, 83));
+    std::string list = "name,lat,lon\n";
+    for (std::size_t s = 0; s < 513; ++s) {
+        const auto& site = fixture_sites[s % std::size(fixture_sites)];
+        list += "site " + std::to_string(s) + "," + site.lat + "," + site.lon + "\n";
+    }
+    dir.write("sites.csv", list);
+    const testing::ProgramResult banded = testing::run_sites(dir.path(), {"sites.csv", "--netcdf", "banded.nc", "-j3", "--quiet"});
+    ASSERT_EQ(banded.status, 0) << banded.err;
+    const testing::ProgramResult whole = testing::run_sites(dir.path(), {"sites.csv", "--netcdf", "whole.nc", "--csv", "all.csv", "-j3", "--quiet"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    expect_same_values(dir / "whole.nc", dir / "banded.nc");
 }
 #endif
 

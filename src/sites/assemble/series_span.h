@@ -13,6 +13,9 @@ namespace ozone {
 
 struct SeriesSpan {
     std::int32_t time_count;  // dated days from 1950-01-01 on
+    // How many days of each site a part holds, the parts going band by band of days
+    // across all sites; 0: all days of its sites.
+    std::int32_t band_days = 0;
 };
 
 // The days of the time axis: from 1950-01-01 to the last merged day, or to the last

@@ -4,24 +4,21 @@
 
 namespace ozone {
 
-SiteSeriesBuilder::SiteSeriesBuilder(const SitePoints& points, const GridDays& days)
-    : points_(points), days_(days), tables_(std::make_unique<DayTables>()) {
-    init_tables(*tables_);
-}
+SiteSeriesBuilder::SiteSeriesBuilder(const SitePoints& points) : points_(points), tables_(std::make_unique<DayTables>()) { init_tables(*tables_); }
 
-SiteSeries SiteSeriesBuilder::build(const ListedSite& site, bool with_rows) {
+SiteSeries SiteSeriesBuilder::build(const ListedSite& site, bool with_rows, const DayBand& band) {
     const SiteEstimator& estimator = site.estimator;
     site_point_index_.clear();
     for (const GridPoint point : estimator.points_used()) site_point_index_.push_back(points_.index_of(point));
 
     // The tables were filled with the markers once: every site writes the same slots
-    // of the satellite's table, those of its stored days, in the same order, so nothing
-    // of the site before stays there.
+    // of the satellite's table, those of the band's stored days, in the same order, so
+    // nothing of the site before stays in the band's slots.
     const auto every_day = [](const PlacedDate&) { return false; };
-    load(days_.first_satellite, estimator, tables_->sat, every_day);
+    load(band.first_satellite, estimator, tables_->sat, every_day);
     // The merge reads the model's values of a date only where the satellite lacks one
     // of them: the model's other slots may keep the site before's values unread.
-    load(days_.model, estimator, tables_->model,
+    load(band.model, estimator, tables_->model,
          [&](const PlacedDate& date) { return satellite_gives_both(*tables_, static_cast<std::size_t>(date.index - 1)); });
     rows_.clear();
     if (with_rows) {
@@ -30,9 +27,9 @@ SiteSeries SiteSeriesBuilder::build(const ListedSite& site, bool with_rows) {
     }
     const std::size_t merged_rows = rows_.size();
     for_each_site_day(
-        days_.second_satellite, estimator, [&](const SiteDay& day) { rows_.push_back(late_satellite_row(day)); }, every_day);
+        band.second_satellite, estimator, [&](const SiteDay& day) { rows_.push_back(late_satellite_row(day)); }, every_day);
     const std::span<const SeriesRow> rows(rows_);
-    return {*tables_, with_rows ? rows : std::span<const SeriesRow>(), rows.subspan(merged_rows)};
+    return {*tables_, with_rows ? rows : std::span<const SeriesRow>(), rows.subspan(merged_rows), band.first_index, band.end_index};
 }
 
 }  // namespace ozone

@@ -9,73 +9,81 @@
 #include <vector>
 
 #include "series/series_file.h"
+#include "sites/assemble/day_bands.h"
 #include "sites/list/site_list.h"
 #include "sites/read/grid_days.h"
 
 namespace ozone {
 
-// A site's series as a worker builds it once for every output: the merged days
-// 1950-01-01 to 2004-12-31, then one row per day of the second satellite file, as the
-// series program writes them. Valid until the next site is built.
+// A site's series as a worker builds it once for every output, or one band of its
+// days: the merged days 1950-01-01 to 2004-12-31, then one row per day of the second
+// satellite file, as the series program writes them. Valid until the next site is
+// built.
 struct SiteSeries {
     // The merged days' sources: day index k + 1 has merged_day(tables, k), for k below
-    // last_merged_day_index.
+    // last_merged_day_index and within the band.
     const DayTables& tables;
     // Every row in series order; empty unless rows were asked for.
     std::span<const SeriesRow> rows;
-    // The second satellite's rows, in file order.
+    // The second satellite's rows of the band, in file order.
     std::span<const SeriesRow> late_rows;
+    // The band's day indices: first_index to end_index - 1. Only the tables' slots of
+    // these days hold this site's values.
+    std::int32_t first_index;
+    std::int32_t end_index;
 };
 
 // Holds scratch tables for one thread; make one per worker.
 class SiteSeriesBuilder {
 public:
-    SiteSeriesBuilder(const SitePoints& points, const GridDays& days);
+    explicit SiteSeriesBuilder(const SitePoints& points);
 
-    // The site's series, with its rows when `with_rows`: outputs that take the merged
-    // days from the tables need no rows.
-    SiteSeries build(const ListedSite& site, bool with_rows);
+    // The site's series over the days of `band`, with its rows when `with_rows` (and
+    // the band is the whole series): outputs that take the merged days from the
+    // tables need no rows.
+    SiteSeries build(const ListedSite& site, bool with_rows, const DayBand& band);
 
 private:
-    // Calls take(day) with the site's values of every stored day of `days`, or of all
-    // `parts` of a file, in file order, except the days whose date needless(date) says
+    // Calls take(day) with the site's values of every stored day of `run`, or of all
+    // `runs` of a file, in file order, except the days whose date needless(date) says
     // no one reads.
     template <typename Take, typename Needless>
-    void for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take, Needless needless) const;
+    void for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) const;
     template <typename Take, typename Needless>
-    void for_each_site_day(const FileDays& parts, const SiteEstimator& site, Take take, Needless needless) const {
-        for (const PointDays& days : parts) for_each_site_day(days, site, take, needless);
+    void for_each_site_day(const std::vector<RowRun>& runs, const SiteEstimator& site, Take take, Needless needless) const {
+        for (const RowRun& run : runs) for_each_site_day(run, site, take, needless);
     }
     template <typename Needless>
-    void load(const FileDays& parts, const SiteEstimator& site, SourceTables& tables, Needless needless) const {
+    void load(const std::vector<RowRun>& parts, const SiteEstimator& site, SourceTables& tables, Needless needless) const {
         // In file order, so that a later day of the same date overwrites an earlier one.
         for_each_site_day(
             parts, site, [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); }, needless);
     }
 
     const SitePoints& points_;
-    const GridDays& days_;
     std::unique_ptr<DayTables> tables_;
     std::vector<std::size_t> site_point_index_;
     std::vector<SeriesRow> rows_;
 };
 
 template <typename Take, typename Needless>
-void SiteSeriesBuilder::for_each_site_day(const PointDays& days, const SiteEstimator& site, Take take, Needless needless) const {
+void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) const {
+    const PointDays& days = *run.days;
     const std::size_t point_count = site.points_used().size();
     std::array<const std::int16_t*, 5> values{};
-    for (std::size_t first = 0; first < days.size(); first += PointDays::tile_days) {
+    for (std::size_t first = run.begin - run.begin % PointDays::tile_days; first < run.end; first += PointDays::tile_days) {
         for (std::size_t i = 0; i < point_count; ++i) values[i] = days.tile_values(first, site_point_index_[i]);
         // Tiles lie far apart: fetch the next one's values while this one is worked on.
-        if (first + PointDays::tile_days < days.size()) {
+        if (first + PointDays::tile_days < run.end) {
             for (std::size_t i = 0; i < point_count; ++i) {
                 const std::int16_t* next = days.tile_values(first + PointDays::tile_days, site_point_index_[i]);
                 __builtin_prefetch(next);
                 __builtin_prefetch(next + 32);
             }
         }
-        const std::size_t count = std::min(PointDays::tile_days, days.size() - first);
-        for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t from = std::max(run.begin, first) - first;
+        const std::size_t count = std::min(PointDays::tile_days, run.end - first);
+        for (std::size_t r = from; r < count; ++r) {
             const PlacedDate& date = days.date(first + r);
             if (needless(date)) continue;
             const Estimate estimate = site.estimate_with([&](std::size_t i) { return ozone_real(values[i][r]); });

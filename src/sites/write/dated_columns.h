@@ -13,12 +13,14 @@
 
 namespace ozone {
 
-// The values of each date from day index 1 on, in the order of `data_variables`:
-// day d of the group's station k at k * days + d, so that each site's rows are placed
-// one after the other; the chunks gather them across the stations. The days run on
-// to the end of the last time chunk. The ground data, which few stations have, is
-// kept as each station's days.
+// The values of each date from day index first_index on, in the order of
+// `data_variables`: day first_index + d of the group's station k at k * days + d, so
+// that each site's rows are placed one after the other; the chunks gather them
+// across the stations. The days are a whole number of time chunks: all of them, or
+// a band's. The ground data, which few stations have, is kept as each station's days
+// of the band.
 struct DatedColumns {
+    std::int32_t first_index = 1;
     std::size_t days = 0;
     std::size_t stations = 0;
     std::vector<float> o3_inter;
@@ -28,8 +30,10 @@ struct DatedColumns {
     // A station's ground days, in order of their index; empty without ground data.
     std::vector<std::span<const GroundDay>> ground;
 
-    // `days` days of `group_stations` stations, every value the fill value.
-    void reset(std::size_t group_days, std::size_t group_stations, bool with_ground) {
+    // `group_days` days from day index `first` of `group_stations` stations, every
+    // value the fill value.
+    void reset(std::int32_t first, std::size_t group_days, std::size_t group_stations, bool with_ground) {
+        first_index = first;
         days = group_days;
         stations = group_stations;
         const std::size_t count = group_days * group_stations;

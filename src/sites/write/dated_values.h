@@ -39,11 +39,16 @@ private:
     std::string text_;
 };
 
-// Puts values on the group's station `station` at day index `index`, each where it
-// counts as data and the fill value elsewhere.
+// Whether the columns hold day index `index`.
+inline bool holds_day(const DatedColumns& columns, std::int32_t index) {
+    return index >= columns.first_index && static_cast<std::size_t>(index - columns.first_index) < columns.days;
+}
+
+// Puts values on the group's station `station` at day index `index`, one the columns
+// hold, each where it counts as data and the fill value elsewhere.
 inline void place_values(DatedColumns& columns, std::size_t station, std::int32_t index, float o3_inter, std::int32_t o3_grid, std::int32_t source,
                          EstimateMethod method) {
-    const std::size_t at = station * columns.days + static_cast<std::size_t>(index - 1);
+    const std::size_t at = station * columns.days + static_cast<std::size_t>(index - columns.first_index);
     const DatedCell cell = dated_cell(o3_inter, o3_grid, source, method);
     columns.o3_inter[at] = cell.has_o3_inter ? o3_inter : fill_o3_inter;
     columns.o3_grid[at] = cell.has_o3_grid ? static_cast<std::int16_t>(o3_grid) : fill_o3_grid;
@@ -52,23 +57,25 @@ inline void place_values(DatedColumns& columns, std::size_t station, std::int32_
 }
 
 // Puts a row of the group's station `station` on its date, when the time axis (of
-// `time_count` days) has it; a date given by several rows takes the last of them,
-// and a date without row keeps the fill values. Inline: every row of every site
-// passes through it.
+// `time_count` days) and the columns have it; a date given by several rows takes the
+// last of them, and a date without row keeps the fill values. Inline: every row of
+// every site passes through it.
 inline void place_on_date(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SeriesRow& row) {
     const std::optional<std::int32_t> index = dated_index(row);
-    if (!index || *index > time_count) return;
+    if (!index || *index > time_count || !holds_day(columns, *index)) return;
     place_values(columns, station, *index, row.o3_inter, row.o3_grid, row.index, row.method);
 }
 
-// Puts a site's series on the group's station `station`, as its rows would be placed
-// one after another: the merged days straight from their tables, then the second
-// satellite's rows.
+// Puts a site's series (all of it, or a band of its days that the columns hold) on
+// the group's station `station`, as its rows would be placed one after another: the
+// merged days straight from their tables, then the second satellite's rows.
 inline void place_series(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SiteSeries& series) {
-    const auto merged_days = static_cast<std::size_t>(std::max(std::min(last_merged_day_index, time_count), 0));
-    for (std::size_t slot = 0; slot < merged_days; ++slot) {
-        const MergedDay merged = merged_day(series.tables, slot);
-        place_values(columns, station, static_cast<std::int32_t>(slot) + 1, merged.o3_inter, merged.o3_grid, merged.index, merged.method);
+    const std::int32_t columns_end = columns.first_index + static_cast<std::int32_t>(columns.days);
+    const std::int32_t first = std::max(series.first_index, columns.first_index);
+    const std::int32_t end = std::min({series.end_index, columns_end, last_merged_day_index + 1, time_count + 1});
+    for (std::int32_t index = first; index < end; ++index) {
+        const MergedDay merged = merged_day(series.tables, static_cast<std::size_t>(index - 1));
+        place_values(columns, station, index, merged.o3_inter, merged.o3_grid, merged.index, merged.method);
     }
     for (const SeriesRow& row : series.late_rows) place_on_date(columns, time_count, station, row);
 }

@@ -120,7 +120,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
     std::vector<std::size_t>& next_day = thread.next_ground_day;
     next_day.assign(stations, 0);
     for (std::size_t c = 0; c < means.size(); ++c) {
-        const auto first_index = static_cast<std::int32_t>(c * shape.days + 1);
+        const std::int32_t first_index = values.first_index + static_cast<std::int32_t>(c * shape.days);
         const auto end_index = static_cast<std::int32_t>(first_index + static_cast<std::int32_t>(shape.days));
         first_day = next_day;
         bool any = false;

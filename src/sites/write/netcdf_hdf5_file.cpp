@@ -46,16 +46,20 @@ void Hdf5File::close() noexcept {
     file_ = -1;
 }
 
-void Hdf5File::put_group(std::size_t group, const GroupChunks& chunks) {
+void Hdf5File::put_groups(std::size_t first_group, std::size_t first_time_chunk, std::span<const GroupChunks> groups) {
     for (std::size_t v = 0; v < datasets_.size(); ++v) {
-        if (datasets_[v] < 0) continue;
-        for (std::size_t c = 0; c < chunks[v].size(); ++c) {
-            // An empty chunk holds only fill values: it is left out of the file.
-            if (chunks[v][c].empty()) continue;
-            const std::array<hsize_t, 2> offset = {c * shape_.days, group * shape_.stations};
-            // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
-            if (H5Dwrite_chunk(datasets_[v], H5P_DEFAULT, 0, offset.data(), chunks[v][c].size(), chunks[v][c].data()) < 0) {
-                throw std::runtime_error("the data cannot be written");
+        if (datasets_[v] < 0 || groups.empty()) continue;
+        const std::size_t time_chunks = groups.front()[v].size();
+        for (std::size_t c = 0; c < time_chunks; ++c) {
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const std::vector<unsigned char>& chunk = groups[g][v][c];
+                // An empty chunk holds only fill values: it is left out of the file.
+                if (chunk.empty()) continue;
+                const std::array<hsize_t, 2> offset = {(first_time_chunk + c) * shape_.days, (first_group + g) * shape_.stations};
+                // Filter mask 0: every filter of the variable (shuffle, deflate) was applied.
+                if (H5Dwrite_chunk(datasets_[v], H5P_DEFAULT, 0, offset.data(), chunk.size(), chunk.data()) < 0) {
+                    throw std::runtime_error("the data cannot be written");
+                }
             }
         }
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The file opened through HDF5 on the command's sink: the defined file written
-// first, then each group of stations' chunks written directly as it comes.
+// first, then the stations' chunks written directly as they come.
 #pragma once
 
 #include <array>
@@ -17,7 +17,7 @@ public:
     // std::runtime_error.
     Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description, FileSink& sink);
     ~Hdf5File() override;
-    void put_group(std::size_t group, const GroupChunks& chunks) override;
+    void put_groups(std::size_t first_group, std::size_t first_time_chunk, std::span<const GroupChunks> groups) override;
     void finish() override;
 
 private:

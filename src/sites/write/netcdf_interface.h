@@ -52,9 +52,10 @@ struct NetcdfDescription {
 };
 
 // A group of stations' data chunks, for each of `data_variables` one chunk per time
-// chunk (none for the ground variables of a file without them; an empty one, of
-// fill values only, is left out of the file), already filtered as the file declares: byte shuffle, then deflate. Made by
-// any thread, so that compression runs in parallel.
+// chunk of the days made (none for the ground variables of a file without them; an
+// empty one, of fill values only, is left out of the file), already filtered as the
+// file declares: byte shuffle, then deflate. Made by any thread, so that compression
+// runs in parallel.
 using GroupChunks = std::array<std::vector<std::vector<unsigned char>>, data_variables.size()>;
 
 // Where the file's bytes go: the command's own output file, written through its
@@ -69,16 +70,19 @@ public:
     virtual int truncate(std::uint64_t length) = 0;
 };
 
-// A file being written into a sink: the coordinates are in at creation, each group
-// of stations' chunks follows as it is ready, so memory does not grow with the
-// stations. The library holds no descriptor of its own: a full disk or a file-size
-// limit is the sink's failure, which the command reports. Failures throw
-// std::runtime_error with the reason, or std::bad_alloc.
+// A file being written into a sink: the coordinates are in at creation, the data
+// chunks follow as they are ready, so memory does not grow with the stations. The
+// library holds no descriptor of its own: a full disk or a file-size limit is the
+// sink's failure, which the command reports. Failures throw std::runtime_error with
+// the reason, or std::bad_alloc.
 class NetcdfFile {
 public:
     virtual ~NetcdfFile() = default;
-    // The chunks of the `group`th group of chunk_shape().stations stations.
-    virtual void put_group(std::size_t group, const GroupChunks& chunks) = 0;
+    // The chunks of `groups`, the groups of chunk_shape().stations stations from the
+    // `first_group`th on, their time chunks from the `first_time_chunk`th on. Each
+    // variable's chunks go in row by row of time chunks, in the order of its index,
+    // which then grows at its end alone.
+    virtual void put_groups(std::size_t first_group, std::size_t first_time_chunk, std::span<const GroupChunks> groups) = 0;
     // Completes the file; nothing of it stays open in the library.
     virtual void finish() = 0;
 };

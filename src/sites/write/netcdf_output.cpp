@@ -69,14 +69,25 @@ private:
     PositionedFile& file_;
 };
 
-// A group's values as placed, until its chunks are compressed: the scratch of the
-// worker that makes the group, so that there are as many as there are workers, not
-// as many as groups waiting to be written. A worker places and compresses a whole
-// group before it takes another.
-DatedColumns& worker_columns() {
-    thread_local DatedColumns columns;
-    return columns;
+// A part's groups' values as placed, until their chunks are compressed: the scratch
+// of the worker that makes the part, so that there are as many as there are
+// workers, not as many as parts waiting to be written. A worker places and
+// compresses a whole part before it takes another.
+struct PartColumns {
+    std::vector<DatedColumns> groups;
+    std::size_t used = 0;  // groups of the part at hand
+};
+
+PartColumns& worker_part() {
+    thread_local PartColumns part;
+    return part;
 }
+
+// About this many bytes of values a part of a band holds: many groups, so that the
+// workers and the writer hand over parts seldom, and few bytes, so that the
+// workers' scratch stays small.
+constexpr std::size_t band_part_budget = 1 << 20;
+constexpr std::size_t value_bytes_per_day = sizeof(float) + sizeof(std::int16_t) + 2 * sizeof(std::int8_t);
 
 }  // namespace
 
@@ -133,6 +144,10 @@ void NetcdfOutput::step(Step action) const {
     }
 }
 
+std::int32_t NetcdfOutput::band_days(const SeriesSpan& span) const {
+    return static_cast<std::int32_t>(chunk_shape(sites_.size(), span.time_count).days);
+}
+
 void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     description_.time_count = span.time_count;
     description_.time_coverage_start = epoch_iso_date;
@@ -147,29 +162,60 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
         stations.push_back({site.name, site.typed_lat, site.typed_lon, site.outside_grid, grid_lat, grid_lon,
                             great_circle_km(site.typed_lat, site.typed_lon, grid_lat, grid_lon)});
     }
-    parts_.resize(slot_count);
+    const ChunkShape shape = description_.chunks;
+    groups_ = (sites_.size() + shape.stations - 1) / shape.stations;
+    band_time_chunks_ = static_cast<std::size_t>(span.band_days) / shape.days;
+    band_.assign(band_time_chunks_ > 0 ? groups_ : 0, {});
+    const std::size_t group_bytes = shape.stations * static_cast<std::size_t>(span.band_days) * value_bytes_per_day;
+    groups_per_part_ = band_time_chunks_ > 0 ? std::clamp<std::size_t>(band_part_budget / group_bytes, 1, groups_) : 1;
+    parts_.assign(slot_count, std::vector<GroupChunks>(groups_per_part_));
     step([&] { file_ = module_.create(stations, description_, *sink_); });
 }
 
 void NetcdfOutput::add_site(std::size_t, std::size_t position, const ListedSite& site, const SiteSeries& series) {
     const ChunkShape shape = description_.chunks;
-    DatedColumns& dated = worker_columns();
+    PartColumns& part = worker_part();
+    const std::size_t group = position / shape.stations;
+    const std::size_t station = position % shape.stations;
+    if (part.groups.size() <= group) part.groups.resize(group + 1);
+    DatedColumns& dated = part.groups[group];
     // A group's last chunks are padded with fill values: days beyond the axis, and
     // stations beyond the list.
-    if (position == 0) dated.reset(shape.time_chunks(description_.time_count) * shape.days, shape.stations, ground_ != nullptr);
-    place_series(dated, description_.time_count, position, series);
+    const auto axis_end = static_cast<std::int32_t>(shape.time_chunks(description_.time_count) * shape.days) + 1;
+    const std::int32_t end = std::min(series.end_index, axis_end);
+    if (station == 0) {
+        dated.reset(series.first_index, static_cast<std::size_t>(end - series.first_index), shape.stations, ground_ != nullptr);
+        part.used = group + 1;
+    }
+    place_series(dated, description_.time_count, station, series);
     if (ground_ == nullptr) return;
     const std::span<const GroundDay> days = ground_->days_of(static_cast<std::size_t>(&site - sites_.data()));
-    const auto beyond = std::partition_point(days.begin(), days.end(), [&](const GroundDay& day) { return day.index <= description_.time_count; });
-    dated.ground[position] = days.first(static_cast<std::size_t>(beyond - days.begin()));
+    const std::int32_t ground_end = std::min(end, description_.time_count + 1);
+    const auto first = std::partition_point(days.begin(), days.end(), [&](const GroundDay& day) { return day.index < series.first_index; });
+    const auto beyond = std::partition_point(first, days.end(), [&](const GroundDay& day) { return day.index < ground_end; });
+    dated.ground[station] = {first, beyond};
 }
 
 void NetcdfOutput::complete_part(std::size_t slot) {
-    step([&] { module_.compress_group(worker_columns(), description_.chunks, parts_[slot]); });
+    const PartColumns& part = worker_part();
+    step([&] {
+        for (std::size_t g = 0; g < part.used; ++g) module_.compress_group(part.groups[g], description_.chunks, parts_[slot][g]);
+    });
 }
 
 void NetcdfOutput::write_part(std::size_t slot, std::size_t part) {
-    step([&] { file_->put_group(part, parts_[slot]); });
+    const std::size_t parts_per_band = (groups_ + groups_per_part_ - 1) / groups_per_part_;
+    const std::size_t first_group = part % parts_per_band * groups_per_part_;
+    const std::size_t count = std::min(groups_per_part_, groups_ - first_group);
+    if (band_time_chunks_ == 0) {
+        step([&] { file_->put_groups(first_group, 0, std::span(parts_[slot]).first(count)); });
+        return;
+    }
+    // A band's chunks go in once all its groups are made: row by row of time chunks.
+    for (std::size_t g = 0; g < count; ++g) band_[first_group + g] = std::move(parts_[slot][g]);
+    if (first_group + count < groups_) return;
+    step([&] { file_->put_groups(0, part / parts_per_band * band_time_chunks_, band_); });
+    for (GroupChunks& chunks : band_) chunks = {};
 }
 
 void NetcdfOutput::finish() {

@@ -30,9 +30,12 @@ public:
     std::vector<RunFile> planned_files() const override;
     // Describes the file, with a warning for each column renamed, and reserves it.
     void reserve(PendingOutputs& pending) override;
+    // A band is a time chunk: the chunks of all stations wait until the band's last
+    // group is made, then go in, in the order the file keeps them.
+    std::int32_t band_days(const SeriesSpan& span) const override;
     void begin(const SeriesSpan& span, std::size_t slot_count) override;
-    // A part is a group of stations as wide as a chunk.
-    std::size_t sites_per_part() const override { return description_.chunks.stations; }
+    // A part is a group of stations as wide as a chunk, or with bands several groups.
+    std::size_t sites_per_part() const override { return groups_per_part_ * description_.chunks.stations; }
     // Takes the merged days from the series' tables, without rows.
     bool reads_rows() const override { return false; }
     // Places the series on its dates in the group's columns.
@@ -57,8 +60,12 @@ private:
     const GroundData* ground_;
     NetcdfDescription description_;  // made at the reservation, the time of the run
     std::optional<PositionedFile> target_;
-    std::unique_ptr<FileSink> sink_;  // target_ as the module writes to it
-    std::vector<GroupChunks> parts_;  // each slot's compressed group, until it is written
+    std::unique_ptr<FileSink> sink_;               // target_ as the module writes to it
+    std::size_t groups_ = 0;                       // of chunk_shape().stations stations
+    std::size_t groups_per_part_ = 1;              // set at begin
+    std::size_t band_time_chunks_ = 0;             // time chunks a band holds; 0: all
+    std::vector<std::vector<GroupChunks>> parts_;  // each slot's compressed groups, until they are written
+    std::vector<GroupChunks> band_;                // with bands: the band's groups, until its last
     std::unique_ptr<NetcdfFile> file_;
 };
 

@@ -30,8 +30,16 @@ public:
     // Takes its temporary places; before any grid file is read.
     virtual void reserve(PendingOutputs& pending) = 0;
     // After the grid files are read, before the first site. A part is made in one of
-    // `slot_count` slots, which the output keeps.
+    // `slot_count` slots, which the output keeps; `span` says whether parts go by bands.
     virtual void begin(const SeriesSpan& span, std::size_t slot_count) = 0;
+    // Before begin, when no output reads rows: how many days of each site a part
+    // should hold, so that the output is made band by band of days across all sites;
+    // 0: all days at once. With bands, part p holds the (p / g)th band of the (p % g)th
+    // group of sites, for g groups.
+    virtual std::int32_t band_days(const SeriesSpan& span) const {
+        (void)span;
+        return 0;
+    }
     // After begin: how many neighbouring sites a part should hold. Parts hold the
     // most that any output asks for, and at most one output asks for more than one.
     virtual std::size_t sites_per_part() const { return 1; }
