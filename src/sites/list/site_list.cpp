@@ -346,8 +346,6 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
                                           "), so every series would hold the values of its edge" +
                                           (swapped ? "; latitude and longitude swapped?" : ""));
     }
-    // The list is kept through the run, beside the grid days: no room to spare in it.
-    sites.shrink_to_fit();
     return sites;
 }
 
