@@ -102,8 +102,8 @@ private:
         return SitePoints(used);
     }
 
-    // The series' span, divided into bands of days when every output takes them:
-    // then with more than one band.
+    // The series' span, divided into bands of days when every output takes them and
+    // there is more than one.
     SeriesSpan divided_span(const GridDays& days, bool with_rows) const {
         SeriesSpan span = series_span(days);
         if (with_rows) return span;

@@ -54,10 +54,10 @@ private:
         for (const RowRun& run : runs) for_each_site_day(run, site, take, needless);
     }
     template <typename Needless>
-    void load(const std::vector<RowRun>& parts, const SiteEstimator& site, SourceTables& tables, Needless needless) const {
+    void load(const std::vector<RowRun>& runs, const SiteEstimator& site, SourceTables& tables, Needless needless) const {
         // In file order, so that a later day of the same date overwrites an earlier one.
         for_each_site_day(
-            parts, site, [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); }, needless);
+            runs, site, [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); }, needless);
     }
 
     const SitePoints& points_;
