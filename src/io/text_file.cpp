@@ -175,6 +175,11 @@ void OutputFile::close() {
     cut_to(committed_);
 }
 
+void OutputFile::start_writeback() {
+    flush();
+    if (fd_.is_open()) sys::start_writeback(fd_.get(), 0, 0);
+}
+
 void OutputFile::sync() {
     flush();
     if (fd_.is_open() && sys::fsync(fd_.get()) != 0 && errno != EINVAL) throw file_failure(name_, "write", errno);

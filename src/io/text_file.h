@@ -93,6 +93,9 @@ public:
     // Flushes and cuts the file to exactly the lines written by this run (when it got
     // any). Called once at the end of the run, also after a failure; throws as flush.
     void close();
+    // Flushes and starts writing the file's data to the disk, without waiting for it;
+    // throws as flush. A failure of the disk's writes shows at sync().
+    void start_writeback();
     // Flushes and makes the file's data durable; throws as flush.
     void sync();
 

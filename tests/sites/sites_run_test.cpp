@@ -86,5 +86,30 @@ TEST(SitesRun, AThreadThatCannotStartEndsTheRunCleanly) {
     }
 }
 
+// The sites' files are made durable behind the workers: a failed sync of any of
+// them, the last one's too, still fails the run and leaves nothing behind.
+TEST(SitesRun, ASiteFileThatCannotBeMadeDurableEndsTheRunCleanly) {
+    set_program_name("ozone_sites");
+    for (const char* site : {"De Bilt", "Uccle"}) {
+        SCOPED_TRACE(site);
+        TempDir dir;
+        testing::write_fixture_grids(dir);
+        dir.write("sites.csv", "name,lat,lon\nDe Bilt,52.10,5.18\nUccle,50.80,4.35\n");
+        const std::set<std::string> before = entries(dir.path());
+        CaughtError caught(dir);
+        int status = 0;
+        {
+            const testing::SystemFailures failures({{sys::Call::sync, site[0] == 'D' ? 1 : 2, EIO}});
+            status = run_sites({"-C", dir.path().string(), (dir / "sites.csv").string(), "--text", (dir / "out").string(), "-q", "-j1"});
+        }
+        const std::string said = caught.text();
+        EXPECT_EQ(status, exit_status::file_failure) << said;
+        EXPECT_NE(said.find("ozone_sites: cannot write " + (dir / "out" / site).string() + ".txt: Input/output error"), std::string::npos) << said;
+        std::set<std::string> after = entries(dir.path());
+        after.erase("stderr.txt");
+        EXPECT_EQ(after, before) << "no output folder, no temporary file";
+    }
+}
+
 }  // namespace
 }  // namespace ozone

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 
 #include "io/byte_file.h"
 #include "io/file_descriptor.h"
@@ -12,8 +13,16 @@
 #include "sites/write/csv_output.h"
 
 namespace ozone {
+namespace {
 
-TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites) : folder_(std::move(folder)), sites_(sites) {
+// Files written but not yet durable, at most: enough for the workers never to wait
+// on a disk that keeps up, few enough to hold little memory and few descriptors.
+constexpr std::size_t files_waiting_for_sync = 16;
+
+}  // namespace
+
+TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites)
+    : folder_(std::move(folder)), sites_(sites), syncs_(files_waiting_for_sync) {
     std::string line;
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
         line.clear();
@@ -48,19 +57,19 @@ void TextOutput::reserve(PendingOutputs& pending) {
 void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, const SiteSeries& series) {
     // The file was made at the reservation; once the outputs are discarded it is gone
     // and stays gone.
-    OutputFile file(path_in(temporary_folder_, site), path_in(folder_, site));
-    write_series_header(file);
+    auto file = std::make_unique<OutputFile>(path_in(temporary_folder_, site), path_in(folder_, site));
+    write_series_header(*file);
     const std::size_t merged_rows = series.rows.size() - series.late_rows.size();
     std::array<char, series_line_width> line;
     for (std::size_t k = 0; k < merged_rows; ++k) {
         std::copy_n(merged_dates_.data() + k * series_date_width, series_date_width, line.data());
         write_series_values(line.data(), series.rows[k]);
-        file.write_line({line.data(), line.size()});
+        file->write_line({line.data(), line.size()});
     }
-    for (const SeriesRow& row : series.late_rows) write_series_row(file, row);
-    file.close();
+    for (const SeriesRow& row : series.late_rows) write_series_row(*file, row);
+    file->close();
     // On the disk before the commit gives it its name.
-    file.sync();
+    syncs_.add(std::move(file));
 }
 
 namespace {
@@ -75,6 +84,7 @@ std::string coordinate_text(double value) {
 }  // namespace
 
 void TextOutput::finish() {
+    syncs_.finish();
     std::string lines = "file,name,lat,lon\n";
     for (const ListedSite& site : sites_) {
         lines += csv_name_field(file_name(site)) + "," + csv_name_field(site.name) + "," + coordinate_text(site.typed_lat) + "," +

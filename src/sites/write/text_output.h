@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/sync_behind.h"
 #include "sites/write/site_output.h"
 
 namespace ozone {
@@ -21,10 +22,11 @@ public:
     // are one file to the file system.
     void reserve(PendingOutputs& pending) override;
     void begin(const SeriesSpan&, std::size_t) override {}
-    // Writes the site's file on the worker: nothing waits for the calling thread.
+    // Writes the site's file on the worker, and hands it over to be made durable
+    // while the worker goes on: nothing waits for the calling thread.
     void add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) override;
     void write_part(std::size_t, std::size_t) override {}
-    // Writes stations.csv.
+    // Waits until every site's file is durable, and writes stations.csv.
     void finish() override;
     bool dated() const override { return false; }
 
@@ -38,6 +40,7 @@ private:
     std::string temporary_folder_;  // where the files are written
     // The date fields of every merged row, one after another: every site has them.
     std::string merged_dates_;
+    SyncBehind syncs_;
 };
 
 }  // namespace ozone
