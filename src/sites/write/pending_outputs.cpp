@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "io/file_lock.h"
@@ -109,24 +107,6 @@ RunFailure missing_folder(const std::string& output, fs::path folder) {
 
 // Where the commit keeps the earlier file of a folder's `i`th name.
 std::string backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~" + std::to_string(i); }
-
-// Removes the earlier outputs' backups on two threads: each removal frees the blocks
-// of an earlier file, which for many large files is worth a second core. Without
-// the second thread, all on this one.
-void remove_backups(const std::vector<std::string>& paths) {
-    const auto remove_every = [&](std::size_t first, std::size_t step) {
-        for (std::size_t i = first; i < paths.size(); i += step) sys::unlink(paths[i].c_str());
-    };
-    std::thread helper;
-    if (paths.size() > 1) {
-        try {
-            helper = sys::start_thread([&] { remove_every(1, 2); });
-        } catch (const std::system_error&) {
-        }
-    }
-    remove_every(0, helper.joinable() ? 2 : 1);
-    if (helper.joinable()) helper.join();
-}
 
 // Where the commit keeps the earlier file of a file output: beside its temporary file.
 std::string backup_of(const std::string& temporary_path) { return temporary_path + std::string(backup_suffix); }
@@ -328,7 +308,9 @@ void PendingOutputs::commit() {
     for (const Move& move : done) {
         if (move.had_earlier) backups.push_back(move.backup);
     }
-    remove_backups(backups);
+    // Each removal frees an earlier file's blocks and, on a disk mounted to discard
+    // them, waits for the device: several at once.
+    remove_files(backups);
     for (const Folder& folder : folders_) sys::rmdir(folder.temporary_path.c_str());
     committed_ = true;
 }
