@@ -128,34 +128,44 @@ void OutputFile::start_writing() {
     started_ = true;
 }
 
+void OutputFile::write_lines(std::string_view lines) {
+    if (open_failure_) throw *open_failure_;
+    received_lines_ = true;
+    if (pending_.size() + lines.size() < output_buffer_size) {
+        pending_.append(lines);
+        return;
+    }
+    flush();
+    hand_over(lines);
+}
+
 void OutputFile::flush() {
     if (pending_.empty()) return;
+    try {
+        hand_over(pending_);
+    } catch (const RunFailure&) {
+        // Nothing of this run goes in after a failed write.
+        pending_.clear();
+        throw;
+    }
+    pending_.clear();
+}
+
+void OutputFile::hand_over(std::string_view lines) {
     // A termination signal takes effect between writes only, when the file ends
     // with a whole line.
     const TerminationSignalsHeld held(regular_);
-    if (!started_) {
-        try {
-            start_writing();
-        } catch (const RunFailure&) {
-            // Nothing of this run goes into a file it could not take.
-            pending_.clear();
-            throw;
-        }
-    }
+    if (!started_) start_writing();
     if (regular_) {
         const std::optional<struct stat> info = status_of(fd_.get());
-        if (info && info->st_size < committed_) {
-            pending_.clear();
-            throw write_failure(name_, "another program shortened it during the run");
-        }
+        if (info && info->st_size < committed_) throw write_failure(name_, "another program shortened it during the run");
     }
     std::size_t done = 0;
-    if (const int error = write_all(fd_.get(), pending_, &done); error != 0) {
+    if (const int error = write_all(fd_.get(), lines, &done); error != 0) {
         // A reader would take a torn last line for a whole one: keep complete lines only.
-        const std::size_t last_line_end = pending_.rfind('\n', done == 0 ? 0 : done - 1);
+        const std::size_t last_line_end = lines.rfind('\n', done == 0 ? 0 : done - 1);
         const std::size_t complete = (done == 0 || last_line_end == std::string::npos) ? 0 : last_line_end + 1;
         committed_ += static_cast<long long>(complete);
-        pending_.clear();
         // The write's failure is the one to report, whatever the cut gives.
         try {
             cut_to(committed_);
@@ -164,7 +174,6 @@ void OutputFile::flush() {
         throw file_failure(name_, "write", error);
     }
     committed_ += static_cast<long long>(done);
-    pending_.clear();
 }
 
 void OutputFile::close() {

@@ -86,6 +86,9 @@ public:
     // the file back to its last complete line, and when the file is locked by
     // another program or was shortened by one during the run.
     void write_line(std::string_view content);
+    // Adds `lines`, whole lines each ending in CR LF, as write_line adds one; a long
+    // run of them goes to the system as it is, not through the buffer.
+    void write_lines(std::string_view lines);
     // Writes out every buffered line, with termination signals held back meanwhile
     // (for a regular file), so that a signal ends the run at a line boundary; throws
     // as write_line does.
@@ -107,6 +110,8 @@ public:
 
 private:
     void start_writing();
+    // Hands `lines` to the system, after what it took before; throws as flush.
+    void hand_over(std::string_view lines);
     // Shortens the file to `length`; never lengthens it.
     void cut_to(long long length);
 

@@ -28,7 +28,6 @@ constexpr std::array<const char*, 9> header_lines = {
 // The series layout: 1X, I4, 2(1X, I2), 1X, I3, 4X, F5.1, 5X, I3, 10X, I1, each field
 // written in place.
 void write_series_values(char* line, const SeriesRow& row) {
-    std::fill(line + series_date_width, line + series_line_width, ' ');
     write_fixed_field(line + series_date_width, row.o3_inter, 5, 1);
     write_integer_field(line + 29, row.o3_grid, 3);
     write_integer_field(line + 42, row.index, 1);
@@ -36,7 +35,7 @@ void write_series_values(char* line, const SeriesRow& row) {
 
 void append_series_line(std::string& line, const SeriesRow& row) {
     std::array<char, series_line_width> text;
-    std::fill(text.begin(), text.begin() + series_date_width, ' ');
+    text.fill(' ');
     write_integer_field(&text[1], row.year, 4);
     write_integer_field(&text[6], row.month, 2);
     write_integer_field(&text[9], row.day, 2);

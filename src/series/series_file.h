@@ -85,7 +85,8 @@ void append_series_line(std::string& line, const SeriesRow& row);
 // fields, the same for every site's row of a date.
 inline constexpr std::size_t series_line_width = 43;
 inline constexpr std::size_t series_date_width = 19;
-// Writes the characters of the row's line after its date fields.
+// Writes the value fields of the row's line, whose other columns after the date
+// fields are blank.
 void write_series_values(char* line, const SeriesRow& row);
 
 // The nine header lines, then one merged line for every day 1950-01-01 to 2004-12-31.

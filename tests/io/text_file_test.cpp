@@ -3,6 +3,8 @@
 #include "io/text_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "io/record_file.h"
 #include "support/system_failures.h"
@@ -92,6 +95,68 @@ TEST(OutputFile, FailureOfTheSystemLeavesCompleteLinesOnly) {
             } catch (const RunFailure& failure) {
                 EXPECT_EQ(failure.status, 12);
                 EXPECT_NE(failure.diagnostic.find(std::strerror(c.reported)), std::string::npos) << failure.diagnostic;
+            }
+        }
+        EXPECT_EQ(dir.read("out.txt"), c.left);
+    }
+}
+
+// A file size limit for this process while it lives, the signal it sends ignored,
+// so that a write beyond it is cut short and the next one fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        const struct rlimit limit = {bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        saved_signal_ = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, saved_signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved_ {};
+    sighandler_t saved_signal_ = SIG_DFL;
+};
+
+// A run of lines goes to the system as it is, in order with the single lines around
+// it; when the file takes only part of it, the file is cut back to its last whole
+// line.
+TEST(OutputFile, RunsOfLinesStayInOrderAndWhole) {
+    std::string run;
+    for (int i = 0; i < 10000; ++i) run += "line " + std::to_string(10000 + i) + "\r\n";  // 12 bytes each
+    const std::string head = " head\r\n";
+    struct Case {
+        const char* why;
+        std::size_t run_bytes;
+        rlim_t limit;  // 0 for none
+        std::string left;
+    };
+    const Case cases[] = {
+        {"a short run goes through the buffer", 1200, 0, head + run.substr(0, 1200) + " tail\r\n"},
+        {"a long run goes to the system at once", run.size(), 0, head + run + " tail\r\n"},
+        {"the file takes part of the run", run.size(), 50'000, head + run.substr(0, (50'000 - head.size()) / 12 * 12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        testing::TempDir dir;
+        {
+            OutputFile file((dir / "out.txt").string());
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0) limit.emplace(c.limit);
+            try {
+                write_text_line(file, "head");
+                file.write_lines(std::string_view(run).substr(0, c.run_bytes));
+                write_text_line(file, "tail");
+                file.close();
+                EXPECT_EQ(c.limit, 0u) << "the failure went unnoticed";
+            } catch (const RunFailure& failure) {
+                EXPECT_NE(c.limit, 0u) << failure.diagnostic;
+                EXPECT_NE(failure.diagnostic.find(std::strerror(EFBIG)), std::string::npos) << failure.diagnostic;
             }
         }
         EXPECT_EQ(dir.read("out.txt"), c.left);

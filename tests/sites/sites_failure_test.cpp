@@ -209,6 +209,26 @@ TEST(SitesFailures, CsvOnAFullDisk) {
     EXPECT_EQ(left, std::vector<std::string>{"out.csv"});
 }
 
+// A site's series that the disk or the file size limit cannot take ends the run with
+// status 12, and every earlier output stays as it was.
+TEST(SitesFailures, TextSeriesBeyondTheFileSizeLimitOrOnAFullDisk) {
+    TempDir dir;
+    fill(dir);
+    // Each series is about 900 KB: the limit strikes in the first one's lines.
+    const auto limited = testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--text", "out", "-j1"}).with_limit(RLIMIT_FSIZE, 256 << 10));
+    EXPECT_EQ(limited.status, 12) << limited.err;
+    EXPECT_NE(limited.err.find("cannot write out/De Bilt.txt: File too large"), std::string::npos) << limited.err;
+    expect_untouched(dir, "file size limit");
+
+    const testing::SmallTmpfs mounted("1m");
+    if (!mounted) GTEST_SKIP() << mounted.problem();
+    const auto full = run_sites(dir.path(), {"sites.csv", "--text", (mounted / "out").string()});
+    const bool empty = fs::is_empty(mounted.path());
+    EXPECT_EQ(full.status, 12) << full.err;
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    EXPECT_TRUE(empty) << "no folder or temporary file stays";
+}
+
 // The run is held inside its reading phase by a FIFO standing as the last grid file,
 // then signalled: it must end as that signal ends a process, leaving no trace.
 TEST(SitesFailures, SignalsEndTheRunWithoutTrace) {

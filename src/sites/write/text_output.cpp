@@ -19,15 +19,15 @@ namespace {
 // on a disk that keeps up, few enough to hold little memory and few descriptors.
 constexpr std::size_t files_waiting_for_sync = 16;
 
+constexpr std::size_t line_length = series_line_width + 2;  // with CR LF
+
 }  // namespace
 
 TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites)
     : folder_(std::move(folder)), sites_(sites), syncs_(files_waiting_for_sync) {
-    std::string line;
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
-        line.clear();
-        append_series_line(line, {year, month, day, julianday(year, month, day), 0.0f, 0, 0, EstimateMethod::bilinear});
-        merged_dates_.append(line, 0, series_date_width);
+        append_series_line(merged_lines_, {year, month, day, julianday(year, month, day), 0.0f, 0, 0, EstimateMethod::bilinear});
+        merged_lines_ += "\r\n";
     });
 }
 
@@ -59,13 +59,12 @@ void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, cons
     // and stays gone.
     auto file = std::make_unique<OutputFile>(path_in(temporary_folder_, site), path_in(folder_, site));
     write_series_header(*file);
+    // A worker's lines of one site at a time, written over the merged lines' dates.
+    thread_local std::string lines;
+    lines.assign(merged_lines_);
     const std::size_t merged_rows = series.rows.size() - series.late_rows.size();
-    std::array<char, series_line_width> line;
-    for (std::size_t k = 0; k < merged_rows; ++k) {
-        std::copy_n(merged_dates_.data() + k * series_date_width, series_date_width, line.data());
-        write_series_values(line.data(), series.rows[k]);
-        file->write_line({line.data(), line.size()});
-    }
+    for (std::size_t k = 0; k < merged_rows; ++k) write_series_values(lines.data() + k * line_length, series.rows[k]);
+    file->write_lines(lines);
     for (const SeriesRow& row : series.late_rows) write_series_row(*file, row);
     file->close();
     // On the disk before the commit gives it its name.

@@ -38,8 +38,9 @@ private:
     std::string folder_;  // as given, for diagnostics
     const std::vector<ListedSite>& sites_;
     std::string temporary_folder_;  // where the files are written
-    // The date fields of every merged row, one after another: every site has them.
-    std::string merged_dates_;
+    // Every merged row's line, its values blank, one after another: every site's
+    // lines have their dates.
+    std::string merged_lines_;
     SyncBehind syncs_;
 };
 
