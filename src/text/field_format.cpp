@@ -65,34 +65,15 @@ std::string rounded_text(float value, int width, int decimals) {
     return text;
 }
 
-// Values of at most five integer digits and two decimals are rounded exactly by the
-// recipe, except near halves: it takes a value whose first sixteen digits are a half
-// for a half (0.055 as a single is 0.0549999997, and prints 0.06). Away from halves
-// they are rounded here directly, in a double product that is exact (a single has
-// 24 bits, 100 adds 7); values near a half, and values that round to zero, are left
-// to the recipe. The magnitude rounded, in units of the last decimal; nothing when
-// the value is left to the recipe.
-std::optional<std::uint32_t> direct_units(float value, int decimals) {
-    if (decimals > 2 || value == 0.0f || !(std::fabs(value) < 1e5f)) return std::nullopt;  // NaN fails the comparison too
-    constexpr std::array<double, 3> scales = {1.0, 10.0, 100.0};
-    const double scaled = std::fabs(static_cast<double>(value)) * scales[static_cast<std::size_t>(decimals)];
-    const auto whole = static_cast<std::uint32_t>(scaled);
-    const double fraction = scaled - whole;
-    if (std::fabs(fraction - 0.5) < 1e-6) return std::nullopt;
-    const std::uint32_t units = whole + (fraction > 0.5 ? 1u : 0u);
-    if (units == 0) return std::nullopt;
-    return units;
-}
-
 // The directly rounded text, from text[start] to its end; false when the value is
 // left to the recipe.
 bool direct_text(float value, int width, int decimals, std::array<char, 16>& text, std::size_t& start) {
-    const std::optional<std::uint32_t> units = direct_units(value, decimals);
-    if (!units) return false;
+    const std::uint32_t units = detail::direct_units(value, decimals);
+    if (units == 0) return false;
 
     // The text is built from its end: decimals, point, whole part, sign.
     start = text.size();
-    std::uint32_t rest = *units;
+    std::uint32_t rest = units;
     for (int i = 0; i < decimals; ++i) {
         text[--start] = static_cast<char>('0' + rest % 10);
         rest /= 10;
@@ -129,13 +110,14 @@ struct SmallPositive {
 
 SmallPositive small_positive(float value, int width, int decimals) {
     if (!(value > 0.0f && value < 1000.0f) || (decimals != 1 && decimals != 2)) return {};
-    const std::optional<std::uint32_t> units = direct_units(value, decimals);
-    if (!units) return {};
-    const std::uint32_t scale = decimals == 1 ? 10 : 100;
-    const std::uint32_t integer = *units / scale;
+    const std::uint32_t units = detail::direct_units(value, decimals);
+    if (units == 0) return {};
+    // Divisions by constants, which the compiler makes multiplications.
+    const std::uint32_t integer = decimals == 1 ? units / 10 : units / 100;
+    const std::uint32_t decimal = decimals == 1 ? units % 10 : units % 100;
     const int integer_digits = integer >= 100 ? 3 : integer >= 10 ? 2 : integer >= 1 || width >= decimals + 2 ? 1 : 0;
     const bool fits = integer < 1000 && integer_digits + 1 + decimals <= width;
-    return {fits, integer, *units % scale, integer_digits};
+    return {fits, integer, decimal, integer_digits};
 }
 
 // Its text at `at`; returns the end.
@@ -163,13 +145,7 @@ void write_signed_or_wide_field(char* field, std::int32_t value, int width) {
     put_fitted(field, width, text.data() + start, text.size() - start);
 }
 
-void write_fixed_field(char* field, float value, int width, int decimals) {
-    if (const SmallPositive small = small_positive(value, width, decimals); small.fits) {
-        const int length = small.integer_digits + 1 + decimals;
-        std::memset(field, ' ', static_cast<std::size_t>(width - length));
-        write_small_positive(field + width - length, small, decimals);
-        return;
-    }
+void detail::write_other_fixed_field(char* field, float value, int width, int decimals) {
     if (write_fixed_directly(field, value, width, decimals)) return;
     std::string text;
     append_fixed_field_by_recipe(text, value, width, decimals);

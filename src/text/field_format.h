@@ -2,6 +2,7 @@
 // Formatting of integer (Iw) and fixed-point (Fw.d) output fields.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,9 @@ inline void write_integer_field(char* field, std::int32_t value, int width);
 // Appends exactly `width` characters: the value rounded to `decimals` places and
 // right-justified, "NaN"/"Inf" left-justified, or asterisks when the text does not fit.
 void append_fixed_field(std::string& line, float value, int width, int decimals);
-// The same into the `width` characters at `field`.
-void write_fixed_field(char* field, float value, int width, int decimals);
+// The same into the `width` characters at `field`; inline, as a value of every row
+// of the series passes through it.
+inline void write_fixed_field(char* field, float value, int width, int decimals);
 
 // The characters of that field without its leading blanks, at `at` (width at most
 // 64); returns their end.
@@ -44,6 +46,57 @@ inline void write_integer_field(char* field, std::int32_t value, int width) {
         rest /= 10;
     } while (rest != 0);
     while (at > field) *--at = ' ';
+}
+
+namespace detail {
+
+// Values of at most five integer digits and two decimals are rounded exactly by the
+// recipe, except near halves: it takes a value whose first sixteen digits are a half
+// for a half (0.055 as a single is 0.0549999997, and prints 0.06). Away from halves
+// they are rounded here directly, in a double product that is exact (a single has
+// 24 bits, 100 adds 7); values near a half, and values that round to zero, are left
+// to the recipe. The magnitude rounded, in units of the last decimal; 0 when the
+// value is left to the recipe.
+inline std::uint32_t direct_units(float value, int decimals) {
+    if (decimals > 2 || value == 0.0f || !(std::fabs(value) < 1e5f)) return 0;  // NaN fails the comparison too
+    constexpr double scales[] = {1.0, 10.0, 100.0};
+    const double scaled = std::fabs(static_cast<double>(value)) * scales[decimals];
+    const auto whole = static_cast<std::uint32_t>(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) return 0;
+    return whole + (fraction > 0.5 ? 1u : 0u);
+}
+
+// write_fixed_field for the values beyond its plain case below.
+void write_other_fixed_field(char* field, float value, int width, int decimals);
+
+}  // namespace detail
+
+inline void write_fixed_field(char* field, float value, int width, int decimals) {
+    // The plain case, nearly every ozone value: positive, below 1000, with one or two
+    // decimals, rounded directly, written digit by digit from the field's end.
+    if (value > 0.0f && value < 1000.0f && (decimals == 1 || decimals == 2)) {
+        if (const std::uint32_t units = detail::direct_units(value, decimals); units != 0) {
+            const std::uint32_t integer = decimals == 1 ? units / 10 : units / 100;
+            const int integer_digits = integer >= 100 ? 3 : integer >= 10 ? 2 : integer >= 1 || width >= decimals + 2 ? 1 : 0;
+            if (integer < 1000 && integer_digits + 1 + decimals <= width) {
+                char* at = field + width;
+                std::uint32_t rest = units;
+                for (int i = 0; i < decimals; ++i) {
+                    *--at = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+                *--at = '.';
+                for (int i = 0; i < integer_digits; ++i) {
+                    *--at = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+                while (at > field) *--at = ' ';
+                return;
+            }
+        }
+    }
+    detail::write_other_fixed_field(field, value, width, decimals);
 }
 
 }  // namespace ozone
