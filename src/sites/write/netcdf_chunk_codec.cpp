@@ -118,7 +118,15 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
     // Each station's days in the chunk at hand: from its first to its next.
     std::vector<std::size_t>& first_day = thread.first_ground_day;
     std::vector<std::size_t>& next_day = thread.next_ground_day;
-    next_day.assign(stations, 0);
+    // Days before the columns' first are not theirs (those of an earlier band):
+    // each station starts at its first day in them.
+    next_day.resize(stations);
+    for (std::size_t station = 0; station < stations; ++station) {
+        const std::span<const GroundDay> days = values.ground[station];
+        const auto first = std::lower_bound(days.begin(), days.end(), values.first_index,
+                                            [](const GroundDay& day, std::int32_t index) { return day.index < index; });
+        next_day[station] = static_cast<std::size_t>(first - days.begin());
+    }
     for (std::size_t c = 0; c < means.size(); ++c) {
         const std::int32_t first_index = values.first_index + static_cast<std::int32_t>(c * shape.days);
         const auto end_index = static_cast<std::int32_t>(first_index + static_cast<std::int32_t>(shape.days));
