@@ -139,14 +139,20 @@ ListText::Location ListText::locate(std::size_t offset) const {
     return {line, column_of(offset), {file_name_, line, shown, reading_site_list, column_of(first), utf8}};
 }
 
-KeptPlace ListText::keep(std::size_t offset) const {
-    const Location at = locate(offset);
-    return {std::string(file_name_), at.line, at.column, std::string(at.shown.line), at.shown.first_column, at.shown.utf8};
+std::shared_ptr<const ListText> ListText::kept() const {
+    auto copy = std::make_shared<ListText>(*this);
+    auto owned = std::make_shared<const Owned>(Owned{std::string(text_), std::string(file_name_)});
+    copy->text_ = owned->text;
+    copy->file_name_ = owned->file_name;
+    copy->owned_ = std::move(owned);
+    return copy;
 }
 
-RunFailure KeptPlace::failure(std::string_view problem) const {
-    return located_failure(exit_status::bad_site_list, {file_name, line, shown, reading_site_list, shown_first_column, utf8}, column, problem);
-}
+std::string_view KeptPlace::file_name() const { return list_->file_name(); }
+
+long KeptPlace::line() const { return list_->locate(offset_).line; }
+
+RunFailure KeptPlace::failure(std::string_view problem) const { return list_->failure_at(offset_, problem); }
 
 RunFailure ListText::failure_at(std::size_t offset, std::string_view problem, int status) const {
     const Location at = locate(offset);

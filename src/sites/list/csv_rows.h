@@ -3,6 +3,7 @@
 // and the text's lines, so that any byte of it can be shown in a diagnostic.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,16 +12,23 @@
 
 namespace ozone {
 
-// A place in a list kept beyond the list's text, for a diagnostic found later.
-struct KeptPlace {
-    std::string file_name;
-    long line = 0;
-    std::int64_t column = 0;
-    std::string shown;  // the part of the line shown
-    std::int64_t shown_first_column = 1;
-    bool utf8 = false;  // the line is UTF-8 text
+class ListText;
 
+// A place in a list kept beyond the reading of the list, for a diagnostic found
+// later. The list's text is kept once for all its places, and a place is located
+// in it only when shown: a list of many sites holds little per site.
+class KeptPlace {
+public:
+    KeptPlace() = default;
+    KeptPlace(std::shared_ptr<const ListText> list, std::size_t offset) : list_(std::move(list)), offset_(offset) {}
+
+    std::string_view file_name() const;
+    long line() const;
     RunFailure failure(std::string_view problem) const;
+
+private:
+    std::shared_ptr<const ListText> list_;
+    std::size_t offset_ = 0;
 };
 
 // The whole text of a list and where its lines start.
@@ -41,7 +49,9 @@ public:
     };
     Location locate(std::size_t offset) const;
 
-    KeptPlace keep(std::size_t offset) const;
+    // A copy that keeps the text and the file name itself, for places kept after
+    // the text it views is gone.
+    std::shared_ptr<const ListText> kept() const;
 
     // The failure for `problem` at byte `offset` (status 4 unless given).
     RunFailure failure_at(std::size_t offset, std::string_view problem, int status = exit_status::bad_site_list) const;
@@ -49,9 +59,15 @@ public:
     RunFailure number_failure_at(std::size_t offset, FieldError error) const;
 
 private:
+    struct Owned {
+        std::string text;
+        std::string file_name;
+    };
+
     std::string_view text_;
     std::string_view file_name_;
     std::vector<std::size_t> line_starts_;
+    std::shared_ptr<const Owned> owned_;  // what the views reach, in a kept copy
 };
 
 struct CsvField {

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -248,7 +249,7 @@ std::string_view name_problem(std::string_view name, ListRules rules) {
 
 RunFailure same_file_name(const ListedSite& first, const ListedSite& again) {
     return again.place.failure("the name '" + again.name + "' names the same file as '" + first.name + "' on line " +
-                               std::to_string(first.place.line) + " (the file system does not tell them apart)");
+                               std::to_string(first.place.line()) + " (the file system does not tell them apart)");
 }
 
 std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules, std::vector<ListColumn>* other_columns,
@@ -260,6 +261,8 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
     const CsvRow& header = rows.front();
     const Columns columns = find_columns(header, list, shape);
     if (rows.size() == 1) throw list.failure_at(header.front().offset, "an empty list: the header names no site");
+    // Where each site's name stands, for diagnostics after the list is read.
+    const std::shared_ptr<const ListText> kept_list = list.kept();
     std::vector<std::size_t> others;
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (i != columns.name && i != columns.lat && i != columns.lon) others.push_back(i);
@@ -317,7 +320,7 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
                         typed_east,
                         *estimator,
                         !inside_grid(site_lat, site_lon),
-                        list.keep(name.offset)};
+                        KeptPlace(kept_list, name.offset)};
         if (site.outside_grid && rules.strict) refused_outside.push_back({lat.offset, line, site.name, coordinates_text(site_lat, site_lon)});
         sites.push_back(std::move(site));
         if (other_columns) {
@@ -357,15 +360,15 @@ std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites
         const auto east = std::count_if(first_east, sites.end(), [](const ListedSite& site) { return site.typed_east.has_value(); });
         warnings.push_back(
             warning_line((east == 1 ? std::string("a site gives its longitude") : std::to_string(east) + " sites give their longitude") +
-                         " from 0 to 360 degrees east, read as that value minus 360 (" + first_east->place.file_name + ", line " +
-                         std::to_string(first_east->place.line) + ": '" + first_east->name + "' " + shortest_text(*first_east->typed_east) +
+                         " from 0 to 360 degrees east, read as that value minus 360 (" + std::string(first_east->place.file_name()) + ", line " +
+                         std::to_string(first_east->place.line()) + ": '" + first_east->name + "' " + shortest_text(*first_east->typed_east) +
                          " read as " + shortest_text(first_east->typed_lon) + ")"));
     }
     std::size_t outside = 0;
     for (const ListedSite& site : sites) {
         if (!site.outside_grid) continue;
         if (++outside > told_one_by_one) continue;
-        warnings.push_back(warning_line(site.place.file_name + ", line " + std::to_string(site.place.line) + ": " +
+        warnings.push_back(warning_line(std::string(site.place.file_name()) + ", line " + std::to_string(site.place.line()) + ": " +
                                         outside_grid_problem("'" + site.name + "'", site.lat, site.lon)));
     }
     if (outside > told_one_by_one) {

@@ -229,7 +229,7 @@ TEST(SiteList, WhatScientistsListsHold) {
     ASSERT_EQ(sites.size(), 2u);
     EXPECT_EQ(sites[0].lat, 52.1f) << "a quoted coordinate is read as the unquoted one";
     EXPECT_EQ(sites[1].name, "Jungfraujoch/Sphinx");
-    EXPECT_EQ(sites[1].place.line, 5);
+    EXPECT_EQ(sites[1].place.line(), 5);
 }
 
 // A diagnostic far into a long line shows the fault's surroundings, not the line.
