@@ -76,23 +76,23 @@ void CsvOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
 }
 
 void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) {
-    std::string& lines = parts_[slot];
-    if (position == 0) lines.clear();
+    PartLines& part = parts_[slot];
+    if (position == 0) part.used = 0;
     const std::string name_field = csv_name_field(site.name);
     const std::vector<float>* ground = nullptr;
     if (ground_ != nullptr) {
         ground_by_day(ground_->days_of(static_cast<std::size_t>(&site - sites_.data())), time_count_, ground_by_day_[slot]);
         ground = &ground_by_day_[slot];
     }
-    // Room for every row at its longest, filled through a pointer and cut to what
-    // was written.
-    const std::size_t start = lines.size();
-    lines.resize(start + series.rows.size() * csv_row_room(name_field.size(), ground != nullptr));
-    char* at = lines.data() + start;
+    // Room for every row at its longest, filled through a pointer; what was written
+    // is used.
+    const std::size_t needed = part.used + series.rows.size() * csv_row_room(name_field.size(), ground != nullptr);
+    if (part.room.size() < needed) part.room.resize(needed);
+    char* at = part.room.data() + part.used;
     for (const SeriesRow& row : series.rows) at = write_csv_row(at, name_field, row, *dates_, ground);
-    lines.resize(static_cast<std::size_t>(at - lines.data()));
+    part.used = static_cast<std::size_t>(at - part.room.data());
 }
 
-void CsvOutput::write_part(std::size_t slot, std::size_t) { file_->write(parts_[slot]); }
+void CsvOutput::write_part(std::size_t slot, std::size_t) { file_->write({parts_[slot].room.data(), parts_[slot].used}); }
 
 }  // namespace ozone

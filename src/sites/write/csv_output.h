@@ -59,7 +59,13 @@ private:
     std::optional<ByteFile> file_;
     std::optional<IsoDates> dates_;
     std::int32_t time_count_ = 0;
-    std::vector<std::string> parts_;                 // each slot's lines, site after site
+    // A slot's lines, site after site, written into room kept from part to part:
+    // grown when a part needs more, never cleared, so that no part pays to zero it.
+    struct PartLines {
+        std::string room;
+        std::size_t used = 0;
+    };
+    std::vector<PartLines> parts_;
     std::vector<std::vector<float>> ground_by_day_;  // each slot's site's ground means
 };
 
