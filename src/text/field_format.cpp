@@ -98,39 +98,6 @@ bool write_fixed_directly(char* field, float value, int width, int decimals) {
     return true;
 }
 
-// A positive value below 1000 with one or two decimals, as nearly every ozone value
-// is, rounded as direct_text rounds it; `fits` when that holds and its text fits the
-// width.
-struct SmallPositive {
-    bool fits;
-    std::uint32_t integer;
-    std::uint32_t decimal;
-    int integer_digits;  // 0 where the field has no room for the zero before the point
-};
-
-SmallPositive small_positive(float value, int width, int decimals) {
-    if (!(value > 0.0f && value < 1000.0f) || (decimals != 1 && decimals != 2)) return {};
-    const std::uint32_t units = detail::direct_units(value, decimals);
-    if (units == 0) return {};
-    // Divisions by constants, which the compiler makes multiplications.
-    const std::uint32_t integer = decimals == 1 ? units / 10 : units / 100;
-    const std::uint32_t decimal = decimals == 1 ? units % 10 : units % 100;
-    const int integer_digits = integer >= 100 ? 3 : integer >= 10 ? 2 : integer >= 1 || width >= decimals + 2 ? 1 : 0;
-    const bool fits = integer < 1000 && integer_digits + 1 + decimals <= width;
-    return {fits, integer, decimal, integer_digits};
-}
-
-// Its text at `at`; returns the end.
-char* write_small_positive(char* at, const SmallPositive& small, int decimals) {
-    if (small.integer_digits == 3) *at++ = static_cast<char>('0' + small.integer / 100);
-    if (small.integer_digits >= 2) *at++ = static_cast<char>('0' + small.integer / 10 % 10);
-    if (small.integer_digits >= 1) *at++ = static_cast<char>('0' + small.integer % 10);
-    *at++ = '.';
-    if (decimals == 2) *at++ = static_cast<char>('0' + small.decimal / 10);
-    *at++ = static_cast<char>('0' + small.decimal % 10);
-    return at;
-}
-
 }  // namespace
 
 void write_signed_or_wide_field(char* field, std::int32_t value, int width) {
@@ -152,8 +119,7 @@ void detail::write_other_fixed_field(char* field, float value, int width, int de
     std::memcpy(field, text.data(), text.size());
 }
 
-char* write_fixed_trimmed(char* at, float value, int width, int decimals) {
-    if (const SmallPositive small = small_positive(value, width, decimals); small.fits) return write_small_positive(at, small, decimals);
+char* detail::write_other_fixed_trimmed(char* at, float value, int width, int decimals) {
     std::array<char, 16> text;
     std::size_t start = 0;
     if (direct_text(value, width, decimals, text, start) && text.size() - start <= static_cast<std::size_t>(width)) {

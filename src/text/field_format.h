@@ -23,8 +23,8 @@ void append_fixed_field(std::string& line, float value, int width, int decimals)
 inline void write_fixed_field(char* field, float value, int width, int decimals);
 
 // The characters of that field without its leading blanks, at `at` (width at most
-// 64); returns their end.
-char* write_fixed_trimmed(char* at, float value, int width, int decimals);
+// 64); returns their end. Inline, as the CSV's every row passes through it.
+inline char* write_fixed_trimmed(char* at, float value, int width, int decimals);
 
 // The same, every digit taken from the decimal recipe: what the direct rounding of
 // append_fixed_field must equal, value for value.
@@ -67,36 +67,63 @@ inline std::uint32_t direct_units(float value, int decimals) {
     return whole + (fraction > 0.5 ? 1u : 0u);
 }
 
-// write_fixed_field for the values beyond its plain case below.
+// The plain case of a fixed field, nearly every ozone value: positive, below 1000,
+// with one or two decimals, rounded directly, fitting the width. Its units of the
+// last decimal (0 when the value is not plain) and its digits before the point (0
+// where the field has no room for the zero before the point).
+struct PlainFixed {
+    std::uint32_t units;
+    int integer_digits;
+};
+
+inline PlainFixed plain_fixed(float value, int width, int decimals) {
+    if (!(value > 0.0f && value < 1000.0f) || (decimals != 1 && decimals != 2)) return {0, 0};
+    const std::uint32_t units = direct_units(value, decimals);
+    if (units == 0) return {0, 0};
+    // Divisions by constants, which the compiler makes multiplications.
+    const std::uint32_t integer = decimals == 1 ? units / 10 : units / 100;
+    const int integer_digits = integer >= 100 ? 3 : integer >= 10 ? 2 : integer >= 1 || width >= decimals + 2 ? 1 : 0;
+    if (integer >= 1000 || integer_digits + 1 + decimals > width) return {0, 0};
+    return {units, integer_digits};
+}
+
+// Its characters, digit by digit back from `end`; returns where they start.
+inline char* write_plain_fixed_back(char* end, PlainFixed plain, int decimals) {
+    std::uint32_t rest = plain.units;
+    for (int i = 0; i < decimals; ++i) {
+        *--end = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    *--end = '.';
+    for (int i = 0; i < plain.integer_digits; ++i) {
+        *--end = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    return end;
+}
+
+// write_fixed_field and write_fixed_trimmed for the values beyond the plain case.
 void write_other_fixed_field(char* field, float value, int width, int decimals);
+char* write_other_fixed_trimmed(char* at, float value, int width, int decimals);
 
 }  // namespace detail
 
 inline void write_fixed_field(char* field, float value, int width, int decimals) {
-    // The plain case, nearly every ozone value: positive, below 1000, with one or two
-    // decimals, rounded directly, written digit by digit from the field's end.
-    if (value > 0.0f && value < 1000.0f && (decimals == 1 || decimals == 2)) {
-        if (const std::uint32_t units = detail::direct_units(value, decimals); units != 0) {
-            const std::uint32_t integer = decimals == 1 ? units / 10 : units / 100;
-            const int integer_digits = integer >= 100 ? 3 : integer >= 10 ? 2 : integer >= 1 || width >= decimals + 2 ? 1 : 0;
-            if (integer < 1000 && integer_digits + 1 + decimals <= width) {
-                char* at = field + width;
-                std::uint32_t rest = units;
-                for (int i = 0; i < decimals; ++i) {
-                    *--at = static_cast<char>('0' + rest % 10);
-                    rest /= 10;
-                }
-                *--at = '.';
-                for (int i = 0; i < integer_digits; ++i) {
-                    *--at = static_cast<char>('0' + rest % 10);
-                    rest /= 10;
-                }
-                while (at > field) *--at = ' ';
-                return;
-            }
-        }
+    if (const detail::PlainFixed plain = detail::plain_fixed(value, width, decimals); plain.units != 0) {
+        char* at = detail::write_plain_fixed_back(field + width, plain, decimals);
+        while (at > field) *--at = ' ';
+        return;
     }
     detail::write_other_fixed_field(field, value, width, decimals);
+}
+
+inline char* write_fixed_trimmed(char* at, float value, int width, int decimals) {
+    if (const detail::PlainFixed plain = detail::plain_fixed(value, width, decimals); plain.units != 0) {
+        char* const end = at + plain.integer_digits + 1 + decimals;
+        detail::write_plain_fixed_back(end, plain, decimals);
+        return end;
+    }
+    return detail::write_other_fixed_trimmed(at, value, width, decimals);
 }
 
 }  // namespace ozone
