@@ -11,7 +11,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "sites/sites_fixture.h"
 #include "support/system_failures.h"
@@ -56,58 +59,72 @@ std::set<std::string> entries(const fs::path& folder) {
     return names;
 }
 
+// A run over the fixture's grids and two sites, its outputs in `outputs` (paths in
+// the run's folder) and the system's `failures` injected: its status and standard
+// error, and whether it left the folder as it found it.
+struct FailedRun {
+    int status;
+    std::string said;
+    bool folder_as_before;
+};
+
+FailedRun run_with_failures(const std::vector<testing::InjectedFailure>& failures,
+                            const std::function<std::vector<std::string>(const fs::path&)>& outputs, const char* jobs) {
+    set_program_name("ozone_sites");
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", "name,lat,lon\nDe Bilt,52.10,5.18\nUccle,50.80,4.35\n");
+    const std::set<std::string> before = entries(dir.path());
+    CaughtError caught(dir);
+    std::vector<std::string> arguments = {"-C", dir.path().string(), (dir / "sites.csv").string(), "-q", jobs};
+    for (std::string& output : outputs(dir.path())) arguments.push_back(std::move(output));
+    int status = 0;
+    {
+        const testing::SystemFailures injected(failures);
+        status = run_sites(arguments);
+    }
+    std::set<std::string> after = entries(dir.path());
+    after.erase("stderr.txt");
+    return {status, caught.text(), after == before};
+}
+
 // The signal watch, the readers of the three files, then the workers: whichever
 // thread the system refuses, the run fails cleanly.
 TEST(SitesRun, AThreadThatCannotStartEndsTheRunCleanly) {
-    set_program_name("ozone_sites");
     for (int refused = 1; refused <= 6; ++refused) {
         SCOPED_TRACE(refused);
-        TempDir dir;
-        testing::write_fixture_grids(dir);
-        dir.write("sites.csv", "name,lat,lon\nDe Bilt,52.10,5.18\nUccle,50.80,4.35\n");
-        const std::set<std::string> before = entries(dir.path());
-        CaughtError caught(dir);
-        int status = 0;
-        {
-            const testing::SystemFailures failures({{sys::Call::thread, refused, EAGAIN}});
-            status = run_sites({"-C", dir.path().string(), (dir / "sites.csv").string(), "--text", (dir / "out").string(), "--csv",
-                                (dir / "out.csv").string(), "-q", "-j2"});
-        }
-        const std::string said = caught.text();
-        EXPECT_EQ(status, exit_status::file_failure) << said;
+        const FailedRun run = run_with_failures(
+            {{sys::Call::thread, refused, EAGAIN}},
+            [](const fs::path& dir) {
+                return std::vector<std::string>{"--text", (dir / "out").string(), "--csv", (dir / "out.csv").string()};
+            },
+            "-j2");
+        EXPECT_EQ(run.status, exit_status::file_failure) << run.said;
         EXPECT_NE(
-            said.find(
+            run.said.find(
                 "ozone_sites: cannot start a thread (out of memory, or at the limit of tasks): Resource temporarily unavailable; nothing written"),
             std::string::npos)
-            << said;
-        std::set<std::string> after = entries(dir.path());
-        after.erase("stderr.txt");
-        EXPECT_EQ(after, before) << "no output folder, no temporary file";
+            << run.said;
+        EXPECT_TRUE(run.folder_as_before) << "no output folder, no temporary file";
     }
 }
 
 // The sites' files are made durable behind the workers: a failed sync of any of
 // them, the last one's too, still fails the run and leaves nothing behind.
 TEST(SitesRun, ASiteFileThatCannotBeMadeDurableEndsTheRunCleanly) {
-    set_program_name("ozone_sites");
     for (const char* site : {"De Bilt", "Uccle"}) {
         SCOPED_TRACE(site);
-        TempDir dir;
-        testing::write_fixture_grids(dir);
-        dir.write("sites.csv", "name,lat,lon\nDe Bilt,52.10,5.18\nUccle,50.80,4.35\n");
-        const std::set<std::string> before = entries(dir.path());
-        CaughtError caught(dir);
-        int status = 0;
-        {
-            const testing::SystemFailures failures({{sys::Call::sync, site[0] == 'D' ? 1 : 2, EIO}});
-            status = run_sites({"-C", dir.path().string(), (dir / "sites.csv").string(), "--text", (dir / "out").string(), "-q", "-j1"});
-        }
-        const std::string said = caught.text();
-        EXPECT_EQ(status, exit_status::file_failure) << said;
-        EXPECT_NE(said.find("ozone_sites: cannot write " + (dir / "out" / site).string() + ".txt: Input/output error"), std::string::npos) << said;
-        std::set<std::string> after = entries(dir.path());
-        after.erase("stderr.txt");
-        EXPECT_EQ(after, before) << "no output folder, no temporary file";
+        fs::path out;
+        const FailedRun run = run_with_failures(
+            {{sys::Call::sync, site[0] == 'D' ? 1 : 2, EIO}},
+            [&](const fs::path& dir) {
+                out = dir / "out";
+                return std::vector<std::string>{"--text", out.string()};
+            },
+            "-j1");
+        EXPECT_EQ(run.status, exit_status::file_failure) << run.said;
+        EXPECT_NE(run.said.find("ozone_sites: cannot write " + (out / site).string() + ".txt: Input/output error"), std::string::npos) << run.said;
+        EXPECT_TRUE(run.folder_as_before) << "no output folder, no temporary file";
     }
 }
 
