@@ -2,10 +2,23 @@
 // Reading grid days record by record through the record layer.
 #include "grid/grid_day.h"
 
+#include <cstring>
+
 #include "io/record_file.h"
+#include "io/system.h"
 #include "text/record.h"
 
 namespace ozone {
+
+off_t second_half_start(int fd, off_t size) {
+    std::array<char, 4096> head;
+    const ssize_t got = sys::pread(fd, head.data(), head.size(), 0);
+    if (got <= 0) return 0;
+    const void* line_end = std::memchr(head.data(), '\n', static_cast<std::size_t>(got));
+    if (line_end == nullptr) return 0;
+    const off_t day = grid_rows * (static_cast<const char*>(line_end) - head.data() + 1);
+    return (size / 2) / day * day;
+}
 
 bool read_grid_day(InputFile& file, GridDay& day) {
     constexpr std::size_t first_value = 4;  // after year, month, day and latitude

@@ -2,6 +2,8 @@
 // One day of a grid file: its date and its 50 x 61 values, as read and as reals.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -19,6 +21,15 @@ struct GridDate {
     std::int32_t month = 0;
     std::int32_t day = 0;
 };
+
+// A grid file at least this large is read in two halves at the same time.
+inline constexpr std::uint64_t grid_split_size = 16 << 20;
+
+// Where the second half of a grid file is read from: the day boundary nearest its
+// middle if every record were as long as its first line; 0 when the file is too small
+// to split. Whether a day really starts there shows only when the first half gets
+// there.
+off_t second_half_start(int fd, off_t size);
 
 // The single grid-day buffer, reused for every day of every file.
 struct GridDay {

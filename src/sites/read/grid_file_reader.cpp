@@ -3,23 +3,12 @@
 #include "sites/read/grid_file_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <thread>
 
 #include "io/system.h"
 
 namespace ozone {
-off_t second_half_start(int fd, off_t size) {
-    std::array<char, 4096> head;
-    const ssize_t got = sys::pread(fd, head.data(), head.size(), 0);
-    if (got <= 0) return 0;
-    const void* line_end = std::memchr(head.data(), '\n', static_cast<std::size_t>(got));
-    if (line_end == nullptr) return 0;
-    const off_t day = grid_rows * (static_cast<const char*>(line_end) - head.data() + 1);
-    return (size / 2) / day * day;
-}
 
 void read_grid_file(const GridFileSource& source, const SitePoints& points, FileDays& parts, std::vector<std::string>& warnings) {
     const std::size_t point_count = points.points().size();

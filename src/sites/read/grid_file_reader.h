@@ -15,11 +15,6 @@
 
 namespace ozone {
 
-// Where the second half of a file is read from: the day boundary nearest its middle
-// if every record were as long as its first line; 0 when the file is too small to
-// split. Whether a day really starts there shows only when the first half gets there.
-off_t second_half_start(int fd, off_t size);
-
 // One open grid file, as a reading thread gets it.
 struct GridFileSource {
     int fd;                                // positioned at the file's start

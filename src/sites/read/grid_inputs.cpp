@@ -22,9 +22,6 @@
 namespace ozone {
 namespace {
 
-// A file at least this large is read in two halves at the same time.
-constexpr std::uint64_t split_size = 16 << 20;
-
 std::string percent(std::uint64_t part, std::uint64_t whole) {
     const std::uint64_t share = whole > 0 ? std::min<std::uint64_t>(part * 100 / whole, 100) : 100;
     return std::to_string(share) + "%";
@@ -77,7 +74,7 @@ GridDays GridInputs::read(const SitePoints& points, ProgressLine& progress) {
         if (!file.present()) continue;
         const auto read_file = [&, i] {
             try {
-                const GridFileSource source{file.fd.get(), file.path, file.kind, file.size, file.size >= split_size, &file.bytes_read};
+                const GridFileSource source{file.fd.get(), file.path, file.kind, file.size, file.size >= grid_split_size, &file.bytes_read};
                 read_grid_file(source, points, *targets[i], outcomes[i].warnings);
             } catch (...) {
                 outcomes[i].failure = std::current_exception();
