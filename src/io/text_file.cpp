@@ -62,7 +62,16 @@ InputFile::InputFile(int fd, std::string name, std::string activity, std::size_t
     reader_.emplace(fd_, kept_length, offset, progress);
 }
 
+InputFile::InputFile(const InputFile& file, std::int64_t offset) : name_(file.name_), activity_(file.activity_), fd_(file.fd_) {
+    reader_.emplace(fd_, kept_line_length, offset);
+}
+
 std::optional<FileIdentity> InputFile::identity() const { return identity_of(fd_); }
+
+std::optional<std::uint64_t> InputFile::size_at_opening() const {
+    if (open_failure_ || !snapshot_) return std::nullopt;
+    return static_cast<std::uint64_t>(snapshot_->size);
+}
 
 void InputFile::check_unchanged() const { ozone::check_unchanged(fd_, snapshot_, name_); }
 

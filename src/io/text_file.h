@@ -29,6 +29,9 @@ public:
     // `offset` on, and counting into `progress`, as a LineReader does.
     InputFile(int fd, std::string name, std::string activity, std::size_t kept_length, std::int64_t offset = -1,
               std::atomic<std::uint64_t>* progress = nullptr);
+    // The same open file read from `offset` on, by positioned reads beside `file`'s
+    // own reader: another part of it read at the same time.
+    InputFile(const InputFile& file, std::int64_t offset);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -49,6 +52,10 @@ public:
     std::optional<FileIdentity> identity() const;
     // Whether opening it created it, empty.
     bool created() const { return created_; }
+    // Its size when it was opened; nothing for a pipe or a device, or a file that
+    // could not be opened.
+    std::optional<std::uint64_t> size_at_opening() const;
+    int descriptor() const { return fd_; }
     // Throws RunFailure (status 12) when another program shortened or rewrote the
     // file since it was opened.
     void check_unchanged() const;

@@ -61,7 +61,8 @@ void run_phases(const Site& site, RunFiles& files, Console& console) {
     const SiteEstimator estimator = located(site);
     // The model and the first satellite, the large files, are read at the same time,
     // the satellite on a thread of its own (or after the model, when no thread can
-    // start); what each says is told in file order once both are read.
+    // start), the model in two halves at once; what each says is told in file order
+    // once both are read.
     std::array<FileReading, 2> readings;
     const auto read_satellite = [&] {
         readings[1].run([&] {
@@ -76,7 +77,7 @@ void run_phases(const Site& site, RunFiles& files, Console& console) {
         // It is read on this thread, after the model.
     }
     readings[0].run([&] {
-        load_source(files.model, estimator, tables->model, *readings[0].buffer, readings[0].warn());
+        load_source_in_halves(files.model, estimator, tables->model, *readings[0].buffer, readings[0].warn());
         files.model.check_unchanged();
     });
     if (satellite_reader) {

@@ -45,4 +45,13 @@ inline void store_day(SourceTables& tables, std::int32_t index, Estimate estimat
 // through `console`.
 void load_source(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn);
 
+// The same, a file of at least `split_size` bytes read in two halves at the same
+// time, the second on a thread of its own. Its days count only when the first half
+// ends exactly where the second begins, at a day's end, and the second read without
+// a warning or a failure; otherwise this thread goes on through the second half
+// itself. The tables, the warnings and any failure are so those of one pass in
+// file order, with true line numbers. Returns whether the second half's days counted.
+bool load_source_in_halves(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn,
+                           std::uint64_t split_size = grid_split_size);
+
 }  // namespace ozone
