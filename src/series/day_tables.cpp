@@ -2,10 +2,10 @@
 // Loading a grid file into a source's day tables.
 #include "series/day_tables.h"
 
+#include <array>
 #include <memory>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "io/system.h"
 #include "series/site_days.h"
@@ -34,7 +34,13 @@ bool load_source_in_halves(InputFile& file, const SiteEstimator& site, SourceTab
         for_each_site_day(file, FileRole::day_tables, site, buffer, warn, store);
         return false;
     }
-    std::vector<SiteDay> second_days;
+    // The second half's days in tables of their own, each date's last: memory stays
+    // the same whatever the file's size.
+    struct SecondHalf {
+        SourceTables tables;
+        std::array<bool, day_capacity> stored{};
+    };
+    const auto second_half = std::make_unique<SecondHalf>();
     bool second_clean = false;
     std::thread second_reader;
     try {
@@ -45,7 +51,10 @@ bool load_source_in_halves(InputFile& file, const SiteEstimator& site, SourceTab
                 bool warned = false;
                 for_each_site_day(
                     second, FileRole::day_tables, site, *second_buffer, [&](const std::string&) { warned = true; },
-                    [&](const SiteDay& day) { second_days.push_back(day); });
+                    [&](const SiteDay& day) {
+                        store_day(second_half->tables, day.date.index, day.estimate, day.nearest_raw);
+                        second_half->stored[static_cast<std::size_t>(day.date.index - 1)] = true;
+                    });
                 second_clean = !warned;
             } catch (...) {
                 // The first half's reader meets the same fault and reports it in order.
@@ -65,8 +74,14 @@ bool load_source_in_halves(InputFile& file, const SiteEstimator& site, SourceTab
     second_reader.join();
     if (!stopped) return false;
     if (second_clean) {
-        // After the first half's days: a later day of a date overwrites an earlier one.
-        for (const SiteDay& day : second_days) store(day);
+        // Every day of the second half comes after the first half's: a later day of a
+        // date overwrites an earlier one.
+        for (std::size_t slot = 0; slot < second_half->stored.size(); ++slot) {
+            if (!second_half->stored[slot]) continue;
+            tables.inter[slot] = second_half->tables.inter[slot];
+            tables.grid[slot] = second_half->tables.grid[slot];
+            tables.method[slot] = second_half->tables.method[slot];
+        }
         return true;
     }
     for_each_site_day(file, FileRole::day_tables, site, buffer, warn, store, std::numeric_limits<std::uint64_t>::max(), true);
