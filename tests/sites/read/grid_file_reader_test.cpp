@@ -50,48 +50,18 @@ Reading read(const std::string& path, bool in_halves) {
     return reading;
 }
 
-std::string days(int count, int month_of_day_20 = 1) {
-    std::string text;
-    for (int d = 0; d < count; ++d) {
-        text += testing::grid_day_text(1960 + d / 300, d == 20 ? month_of_day_20 : 1 + d % 12, 1 + d % 28,
-                                       [d](int row, int col) { return 200 + (row * 7 + col * 3 + d) % 300; });
-    }
-    return text;
-}
-
 TEST(FileHalves, SameAsOnePass) {
-    const std::string clean = days(40);
-    const std::size_t half = clean.size() / 2;
-    struct Case {
-        const char* label;
-        std::string text;
-        std::size_t parts;  // 2 when the halves joined up, 1 when one reader went through
-    } cases[] = {
-        {"clean", clean, 2},
-        {"LF line ends",
-         [&] {
-             std::string lf;
-             for (const char c : clean)
-                 if (c != '\r') lf += c;
-             return lf;
-         }(),
-         2},
-        {"a first line of another length", std::string("    ").append(clean), 1},
-        {"a day cut short at the end", clean + clean.substr(0, 265 * 30), 2},
-        {"a skipped day in the second half", days(40, 13), 1},
-        {"a bad character in the second half", clean.substr(0, half + 5000) + "x" + clean.substr(half + 5001), 1},
-        {"a bad character in the first half", clean.substr(0, 5000) + "x" + clean.substr(5001), 1},
-    };
-    for (const Case& c : cases) {
+    for (const testing::HalvesCase& c : testing::halves_cases()) {
+        SCOPED_TRACE(c.label);
         TempDir dir;
         dir.write("grid.txt", c.text);
         const Reading one_pass = read((dir / "grid.txt").string(), false);
         const Reading halves = read((dir / "grid.txt").string(), true);
-        EXPECT_EQ(halves.parts, c.parts) << c.label;
-        EXPECT_EQ(halves.days, one_pass.days) << c.label;
-        EXPECT_EQ(halves.warnings, one_pass.warnings) << c.label;
-        EXPECT_EQ(halves.failure, one_pass.failure) << c.label;
-        EXPECT_FALSE(one_pass.days.empty() && one_pass.failure.empty()) << c.label;
+        EXPECT_EQ(halves.parts, c.joins ? 2u : 1u) << "2 parts when the halves joined up";
+        EXPECT_EQ(halves.days, one_pass.days);
+        EXPECT_EQ(halves.warnings, one_pass.warnings);
+        EXPECT_EQ(halves.failure, one_pass.failure);
+        EXPECT_FALSE(one_pass.days.empty() && one_pass.failure.empty());
     }
 }
 
