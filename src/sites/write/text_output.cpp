@@ -2,8 +2,6 @@
 // Writing each site's series file in the temporary folder.
 #include "sites/write/text_output.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <memory>
 
