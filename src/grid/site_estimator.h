@@ -56,6 +56,12 @@ public:
     template <typename ValueAt>
     Estimate estimate_with(ValueAt value_at) const;
 
+    // The same for the days `from` to `end` - 1 of raw values stored day after day,
+    // point by point: raw[i][r] is day r's raw value at points_used()[i]. Each day's
+    // estimate goes to value[r] and method[r]. The days are worked on together, so
+    // that the processor overlaps them.
+    void estimate_raw_days(const std::int16_t* const* raw, std::size_t from, std::size_t end, float* value, EstimateMethod* method) const;
+
     GridPoint nearest() const { return nearest_; }
     // The points `estimate` may read: the nearest point and the cell's corners.
     std::span<const GridPoint> points_used() const { return {points_used_.data(), point_count_}; }
@@ -78,7 +84,7 @@ private:
 
 template <typename ValueAt>
 Estimate SiteEstimator::estimate_with(ValueAt value_at) const {
-    const Estimate nearest_value = {value_at(0), EstimateMethod::nearest_grid_point};
+    const Estimate nearest_value = {static_cast<float>(value_at(0)), EstimateMethod::nearest_grid_point};
     if (!cell_) return nearest_value;
     // Corners in points_used() order after the nearest point: SW, SE, NE, NW.
     const double sw = value_at(1);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "grid/grid_day.h"
 
 namespace ozone {
@@ -59,6 +62,43 @@ TEST(Bilin, Estimates) {
          222.0f, "south-east corner of the grid: that point"},
     };
     for (const Case& c : cases) EXPECT_EQ(bilin(c.lat, c.lon, c.day_o3), c.expected) << c.why;
+}
+
+// Many sites' days are estimated four at a time from the stored raw values: every
+// raw value at every point, corners on both sides of 100, and every way a run of days
+// can start and end within four must give estimate_with's values and methods.
+TEST(SiteEstimator, RawDaysAreTheEstimatesDayByDay) {
+    constexpr std::size_t raw_count = highest_raw - lowest_raw + 1;
+    constexpr std::size_t days = raw_count + 5;
+    std::array<std::vector<std::int16_t>, 5> raw;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        for (std::size_t r = 0; r < days; ++r)
+            raw[i].push_back(static_cast<std::int16_t>(lowest_raw + static_cast<std::int32_t>((r * (2 * i + 1) + 97 * i) % raw_count)));
+    }
+    const std::array<const std::int16_t*, 5> points = {raw[0].data(), raw[1].data(), raw[2].data(), raw[3].data(), raw[4].data()};
+    const struct Site {
+        float lat;
+        float lon;
+    } sites[] = {{52.37f, 5.81f}, {52.0f, 5.0f}, {80.0f, 35.0f}, {85.0f, 40.0f}};
+    const struct Run {
+        std::size_t from;
+        std::size_t end;
+    } runs[] = {{0, days}, {1, days - 1}, {2, 5}, {3, 4}, {7, 7}, {days - 3, days}};
+    for (const Site& site : sites) {
+        const SiteEstimator estimator = *locate_site(site.lat, site.lon);
+        for (const Run& run : runs) {
+            std::vector<float> value(days, -1.0f);
+            std::vector<EstimateMethod> method(days, EstimateMethod{7});
+            estimator.estimate_raw_days(points.data(), run.from, run.end, value.data(), method.data());
+            for (std::size_t r = 0; r < days; ++r) {
+                const bool inside = r >= run.from && r < run.end;
+                const Estimate expected =
+                    inside ? estimator.estimate_with([&](std::size_t i) { return ozone_real(raw[i][r]); }) : Estimate{-1.0f, EstimateMethod{7}};
+                ASSERT_EQ(value[r], expected.value) << site.lat << " " << site.lon << ", days " << run.from << "-" << run.end << ", day " << r;
+                ASSERT_EQ(method[r], expected.method) << site.lat << " " << site.lon << ", days " << run.from << "-" << run.end << ", day " << r;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ private:
     std::unique_ptr<DayTables> tables_;
     std::vector<std::size_t> site_point_index_;
     std::vector<SeriesRow> rows_;
+    // The estimates of the tile being worked on.
+    mutable std::array<float, PointDays::tile_days> tile_value_{};
+    mutable std::array<EstimateMethod, PointDays::tile_days> tile_method_{};
 };
 
 template <typename Take, typename Needless>
@@ -83,12 +86,12 @@ void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator
         }
         const std::size_t from = std::max(run.begin, first) - first;
         const std::size_t count = std::min(PointDays::tile_days, run.end - first);
+        site.estimate_raw_days(values.data(), from, count, tile_value_.data(), tile_method_.data());
         for (std::size_t r = from; r < count; ++r) {
             const PlacedDate& date = days.date(first + r);
             if (needless(date)) continue;
-            const Estimate estimate = site.estimate_with([&](std::size_t i) { return ozone_real(values[i][r]); });
             // The nearest point comes first among the points used.
-            take(SiteDay{date, estimate, values[0][r]});
+            take(SiteDay{date, {tile_value_[r], tile_method_[r]}, values[0][r]});
         }
     }
 }
