@@ -67,6 +67,8 @@ private:
     // The estimates of the tile being worked on.
     mutable std::array<float, PointDays::tile_days> tile_value_{};
     mutable std::array<EstimateMethod, PointDays::tile_days> tile_method_{};
+    // The tile's days someone reads, in order.
+    mutable std::array<std::uint8_t, PointDays::tile_days> tile_needed_{};
 };
 
 template <typename Take, typename Needless>
@@ -86,12 +88,22 @@ void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator
         }
         const std::size_t from = std::max(run.begin, first) - first;
         const std::size_t count = std::min(PointDays::tile_days, run.end - first);
-        site.estimate_raw_days(values.data(), from, count, tile_value_.data(), tile_method_.data());
+        std::size_t needed = 0;
         for (std::size_t r = from; r < count; ++r) {
-            const PlacedDate& date = days.date(first + r);
-            if (needless(date)) continue;
+            if (!needless(days.date(first + r))) tile_needed_[needed++] = static_cast<std::uint8_t>(r);
+        }
+        // Days four at a time where most are read; the few others one by one.
+        if (4 * needed >= count - from) {
+            site.estimate_raw_days(values.data(), from, count, tile_value_.data(), tile_method_.data());
+        } else {
+            for (std::size_t k = 0; k < needed; ++k) {
+                site.estimate_raw_days(values.data(), tile_needed_[k], tile_needed_[k] + 1U, tile_value_.data(), tile_method_.data());
+            }
+        }
+        for (std::size_t k = 0; k < needed; ++k) {
+            const std::size_t r = tile_needed_[k];
             // The nearest point comes first among the points used.
-            take(SiteDay{date, {tile_value_[r], tile_method_[r]}, values[0][r]});
+            take(SiteDay{days.date(first + r), {tile_value_[r], tile_method_[r]}, values[0][r]});
         }
     }
 }
