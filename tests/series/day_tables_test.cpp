@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 // A grid file loaded in two halves gives exactly what one pass gives: the tables,
-// the warnings and the failure, whether or not the halves join up.
+// the warnings and the failure, whether or not the halves join up, and also when no
+// second thread can start.
 #include "series/day_tables.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/grid_text.h"
+#include "support/system_failures.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
@@ -54,12 +57,19 @@ TEST(SourceHalves, SameAsOnePass) {
         dir.write("grid.txt", c.text);
         const Loading one_pass = load((dir / "grid.txt").string(), false);
         const Loading halves = load((dir / "grid.txt").string(), true);
+        const Loading without_thread = [&] {
+            const testing::SystemFailures failures({{sys::Call::thread, 1, EAGAIN}});
+            return load((dir / "grid.txt").string(), true);
+        }();
         EXPECT_EQ(halves.halves_joined, c.joins);
-        EXPECT_TRUE(halves.tables->inter == one_pass.tables->inter);
-        EXPECT_TRUE(halves.tables->grid == one_pass.tables->grid);
-        EXPECT_TRUE(halves.tables->method == one_pass.tables->method);
-        EXPECT_EQ(halves.warnings, one_pass.warnings);
-        EXPECT_EQ(halves.failure, one_pass.failure);
+        EXPECT_FALSE(without_thread.halves_joined);
+        for (const Loading* loading : {&halves, &without_thread}) {
+            EXPECT_TRUE(loading->tables->inter == one_pass.tables->inter);
+            EXPECT_TRUE(loading->tables->grid == one_pass.tables->grid);
+            EXPECT_TRUE(loading->tables->method == one_pass.tables->method);
+            EXPECT_EQ(loading->warnings, one_pass.warnings);
+            EXPECT_EQ(loading->failure, one_pass.failure);
+        }
     }
 }
 

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 
-#include "io/system.h"
+#include "grid/halves_reading.h"
 
 namespace ozone {
 
@@ -24,31 +23,17 @@ void read_grid_file(const GridFileSource& source, const SitePoints& points, File
     }
     const std::uint64_t rest = source.size - start;
     PointDays second_half(point_count);
-    bool second_half_clean = false;
-    std::thread second_reader = sys::start_thread([&] {
-        try {
+    read_in_halves(
+        [&] {
             InputFile second(source.fd, source.name, source.kind.activity, kept_line_length, static_cast<std::int64_t>(start), source.progress);
             std::vector<std::string> second_warnings;
             read_point_days(second, store_size(rest), role, points, second_half, second_warnings);
-            second_half_clean = second_warnings.empty();
-        } catch (...) {
-            // The first half's reader meets the same fault and reports it in order.
-        }
-    });
-    ReadEnd end = ReadEnd::end_of_file;
-    try {
-        end = read_point_days(first, store_size(start), role, points, parts[0], warnings, start);
-    } catch (...) {
-        second_reader.join();
-        throw;
-    }
-    second_reader.join();
-    if (end != ReadEnd::at_stop) return;
-    if (second_half_clean) {
-        parts.push_back(std::move(second_half));
-    } else {
-        read_point_days(first, store_size(rest), role, points, parts[0], warnings);
-    }
+            return second_warnings.empty();
+        },
+        [&] { return read_point_days(first, store_size(start), role, points, parts[0], warnings, start) == ReadEnd::at_stop; },
+        [&] { parts.push_back(std::move(second_half)); }, [&] { read_point_days(first, store_size(rest), role, points, parts[0], warnings); },
+        // Like every thread of the run, one that cannot start ends it.
+        [] { throw; });
 }
 
 }  // namespace ozone
