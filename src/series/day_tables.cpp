@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "grid/halves_reading.h"
+#include "io/halves_reading.h"
 #include "series/site_days.h"
 
 namespace ozone {

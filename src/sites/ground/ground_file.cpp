@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "io/file_descriptor.h"
+#include "io/halves_reading.h"
 #include "io/line_reader.h"
 #include "io/system.h"
 #include "io/whole_file.h"
@@ -100,34 +100,20 @@ bool read_master_file(int fd, std::uint64_t size, const std::string& path, const
         read_master_lines(first, path, first_reader);
         return false;
     }
-    bool second_clean = false;
-    std::thread second_thread;
-    try {
-        second_thread = sys::start_thread([&] {
-            try {
-                const MasterFileReader reader(path, *take_second);
-                LineReader lines(fd, kept_line_length, static_cast<std::int64_t>(start));
-                read_master_lines(lines, path, reader);
-                second_clean = true;
-            } catch (...) {
-                // The first reader meets the same fault and reports it, at its true line.
-            }
-        });
-    } catch (...) {
+    return read_in_halves(
+        [&] {
+            const MasterFileReader reader(path, *take_second);
+            LineReader lines(fd, kept_line_length, static_cast<std::int64_t>(start));
+            read_master_lines(lines, path, reader);
+            return true;
+        },
+        [&] {
+            read_master_lines(first, path, first_reader, start);
+            return first.bytes_passed() == start;
+        },
+        [] {}, [&] { read_master_lines(first, path, first_reader); },
         // Without a second thread, one reader reads it all.
-        read_master_lines(first, path, first_reader);
-        return false;
-    }
-    try {
-        read_master_lines(first, path, first_reader, start);
-    } catch (...) {
-        second_thread.join();
-        throw;
-    }
-    second_thread.join();
-    if (second_clean) return true;
-    read_master_lines(first, path, first_reader);
-    return false;
+        [&] { read_master_lines(first, path, first_reader); });
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "grid/halves_reading.h"
+#include "io/halves_reading.h"
 
 namespace ozone {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "sites/ground/ground_file.h"
 #include "sites/ground/master_file.h"
 #include "sites/ground/plain_ground_csv.h"
+#include "support/system_failures.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
 
@@ -186,7 +188,8 @@ std::string master_file(long count, const std::vector<long>& faulty = {}) {
 
 // A large master file is read by two readers at once: together they hand on every
 // record once, in the file's order, and a fault in the second half is reported at
-// its true line, after any fault in the first.
+// its true line, after any fault in the first; without a second thread one reader
+// reads it all.
 TEST(GroundReaders, LargeMasterFileInHalves) {
     const testing::TempDir folder;
     constexpr long records = 300000;  // 9 MB
@@ -225,6 +228,17 @@ TEST(GroundReaders, LargeMasterFileInHalves) {
         EXPECT_EQ(one_reader.size(), static_cast<std::size_t>(records));
         EXPECT_EQ(first, one_reader);
     }
+    // Without a second thread, one reader reads it all.
+    const std::string path = (folder / "master.txt").string();
+    testing::write_file(path, master_file(records, {}));
+    long first = 0;
+    long second = 0;
+    const TakeGroundRecord take_second = [&](const GroundRecord&) { ++second; };
+    const testing::SystemFailures failures({{sys::Call::thread, 1, EAGAIN}});
+    EXPECT_FALSE(read_ground_file(
+        path, [&](const GroundRecord&) { ++first; }, &take_second));
+    EXPECT_EQ(first, records);
+    EXPECT_EQ(second, 0);
 }
 
 }  // namespace

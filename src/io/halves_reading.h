@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// A grid file read in two halves at the same time, the second on a thread of its own,
-// with the outcome of one pass: the second half's days count only when the first
-// half's reading ends exactly where the second begins, at a day's end, and the second
-// read without a warning or a failure; otherwise the first reader goes on through the
-// second half itself, so that days, warnings and failures are those of one pass in
-// file order, with true line numbers.
+// A large input read in two halves at the same time, the second on a thread of its
+// own, with the outcome of one pass: the second half's records count only when the
+// first half's reading ends exactly where the second begins, at a record's end (a
+// grid file's day, a line), and the second read without a warning or a failure;
+// otherwise the first reader goes on through the second half itself, so that the
+// records, warnings and failures are those of one pass in file order, with true line
+// numbers. The grid files of both programs and the ground master file are read so.
 #pragma once
 
 #include <system_error>
@@ -19,8 +20,8 @@ namespace ozone {
 //     without a warning. Runs on the new thread; its failures are dropped, as the first
 //     reader meets them again in order.
 //   read_first_to_start(): reads the first half; whether it stopped exactly at the
-//     second half's start, at a day's end.
-//   keep_second(): adds the second half's days to the first's.
+//     second half's start, at a record's end.
+//   keep_second(): adds the second half's records to the first's.
 //   go_on(): reads on from where the first half stopped, to the end.
 //   refused(): called inside the handler of the std::system_error of a thread that
 //     cannot start; may rethrow it, or read in one pass.
