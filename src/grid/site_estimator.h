@@ -9,6 +9,8 @@
 
 #include "grid/data_thresholds.h"
 #include "grid/grid.h"
+#include "grid/raw_day_estimates.h"
+#include "grid/raw_values.h"
 
 namespace ozone {
 
@@ -56,6 +58,13 @@ public:
     template <typename ValueAt>
     Estimate estimate_with(ValueAt value_at) const;
 
+    // The same from raw values stored day after day, point by point: raw[i][r] is
+    // day r's raw value at points_used()[i]. Inline: the days one by one where few
+    // of them are read.
+    Estimate estimate_raw_day(const std::int16_t* const* raw, std::size_t r) const {
+        return estimate_with([&](std::size_t i) { return real_of_raw[static_cast<std::size_t>(raw[i][r] - lowest_raw)]; });
+    }
+
     // The same for the days `from` to `end` - 1 of raw values stored day after day,
     // point by point: raw[i][r] is day r's raw value at points_used()[i]. Each day's
     // estimate goes to value[r] and method[r]. The days are worked on together, so
@@ -63,20 +72,15 @@ public:
     void estimate_raw_days(const std::int16_t* const* raw, std::size_t from, std::size_t end, float* value, EstimateMethod* method) const;
 
     GridPoint nearest() const { return nearest_; }
+    // The corners' weights; nothing for a site outside the cells.
+    const CornerWeights* corner_weights() const { return cell_ ? &weights_ : nullptr; }
     // The points `estimate` may read: the nearest point and the cell's corners.
     std::span<const GridPoint> points_used() const { return {points_used_.data(), point_count_}; }
 
 private:
-    // The corners' weights depend on the site alone: (1-t)(1-u), (1-t)u, tu, t(1-u).
-    struct Weights {
-        double sw = 0.0;
-        double se = 0.0;
-        double ne = 0.0;
-        double nw = 0.0;
-    };
-
     std::optional<InterpolationCell> cell_;
-    Weights weights_;
+    // The corners' weights depend on the site alone: (1-t)(1-u), (1-t)u, tu, t(1-u).
+    CornerWeights weights_;
     GridPoint nearest_;
     std::array<GridPoint, 5> points_used_{};
     std::size_t point_count_ = 0;

@@ -64,12 +64,13 @@ TEST(Bilin, Estimates) {
     for (const Case& c : cases) EXPECT_EQ(bilin(c.lat, c.lon, c.day_o3), c.expected) << c.why;
 }
 
-// Many sites' days are estimated four at a time from the stored raw values: every
-// raw value at every point, corners on both sides of 100, and every way a run of days
-// can start and end within four must give estimate_with's values and methods.
+// Many sites' days are estimated several at a time from the stored raw values, in
+// each vector width the processor has: every raw value at every point, corners on
+// both sides of 100, and every way a run of days can start and end within a vector
+// must give estimate_with's values and methods.
 TEST(SiteEstimator, RawDaysAreTheEstimatesDayByDay) {
     constexpr std::size_t raw_count = highest_raw - lowest_raw + 1;
-    constexpr std::size_t days = raw_count + 5;
+    constexpr std::size_t days = raw_count + 9;
     std::array<std::vector<std::int16_t>, 5> raw;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         for (std::size_t r = 0; r < days; ++r)
@@ -83,19 +84,34 @@ TEST(SiteEstimator, RawDaysAreTheEstimatesDayByDay) {
     const struct Run {
         std::size_t from;
         std::size_t end;
-    } runs[] = {{0, days}, {1, days - 1}, {2, 5}, {3, 4}, {7, 7}, {days - 3, days}};
+    } runs[] = {{0, days}, {1, days - 1}, {2, 5}, {3, 4}, {5, 12}, {7, 7}, {days - 9, days}};
+    // Days from..done as estimate_with gives them, the others untouched.
+    const auto expect_estimates = [&](const SiteEstimator& estimator, std::size_t from, std::size_t done, const std::vector<float>& value,
+                                      const std::vector<EstimateMethod>& method, const std::string& how) {
+        for (std::size_t r = 0; r < days; ++r) {
+            const Estimate expected = r >= from && r < done ? estimator.estimate_with([&](std::size_t i) { return ozone_real(raw[i][r]); })
+                                                            : Estimate{-1.0f, EstimateMethod{7}};
+            ASSERT_EQ(value[r], expected.value) << how << ", day " << r;
+            ASSERT_EQ(method[r], expected.method) << how << ", day " << r;
+        }
+    };
     for (const Site& site : sites) {
         const SiteEstimator estimator = *locate_site(site.lat, site.lon);
         for (const Run& run : runs) {
+            const std::string how =
+                std::to_string(site.lat) + " " + std::to_string(site.lon) + ", days " + std::to_string(run.from) + "-" + std::to_string(run.end);
             std::vector<float> value(days, -1.0f);
             std::vector<EstimateMethod> method(days, EstimateMethod{7});
             estimator.estimate_raw_days(points.data(), run.from, run.end, value.data(), method.data());
-            for (std::size_t r = 0; r < days; ++r) {
-                const bool inside = r >= run.from && r < run.end;
-                const Estimate expected =
-                    inside ? estimator.estimate_with([&](std::size_t i) { return ozone_real(raw[i][r]); }) : Estimate{-1.0f, EstimateMethod{7}};
-                ASSERT_EQ(value[r], expected.value) << site.lat << " " << site.lon << ", days " << run.from << "-" << run.end << ", day " << r;
-                ASSERT_EQ(method[r], expected.method) << site.lat << " " << site.lon << ", days " << run.from << "-" << run.end << ", day " << r;
+            expect_estimates(estimator, run.from, run.end, value, method, how);
+            // Each variant alone: its whole vectors, leaving fewer days than a vector.
+            for (const RawDayEstimator& variant : raw_day_estimators()) {
+                std::vector<float> variant_value(days, -1.0f);
+                std::vector<EstimateMethod> variant_method(days, EstimateMethod{7});
+                const std::size_t done = variant.estimate(points.data(), estimator.corner_weights(), run.from, run.end, variant_value.data(),
+                                                          reinterpret_cast<std::uint8_t*>(variant_method.data()));
+                EXPECT_LT(run.end - done, 8u) << variant.name << ", " << how;
+                expect_estimates(estimator, run.from, done, variant_value, variant_method, variant.name + (", " + how));
             }
         }
     }

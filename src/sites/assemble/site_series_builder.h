@@ -97,7 +97,9 @@ void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator
             site.estimate_raw_days(values.data(), from, count, tile_value_.data(), tile_method_.data());
         } else {
             for (std::size_t k = 0; k < needed; ++k) {
-                site.estimate_raw_days(values.data(), tile_needed_[k], tile_needed_[k] + 1U, tile_value_.data(), tile_method_.data());
+                const Estimate estimate = site.estimate_raw_day(values.data(), tile_needed_[k]);
+                tile_value_[tile_needed_[k]] = estimate.value;
+                tile_method_[tile_needed_[k]] = estimate.method;
             }
         }
         for (std::size_t k = 0; k < needed; ++k) {
