@@ -48,13 +48,13 @@ private:
     // `runs` of a file, in file order, except the days whose date needless(date) says
     // no one reads.
     template <typename Take, typename Needless>
-    void for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) const;
+    void for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless);
     template <typename Take, typename Needless>
-    void for_each_site_day(const std::vector<RowRun>& runs, const SiteEstimator& site, Take take, Needless needless) const {
+    void for_each_site_day(const std::vector<RowRun>& runs, const SiteEstimator& site, Take take, Needless needless) {
         for (const RowRun& run : runs) for_each_site_day(run, site, take, needless);
     }
     template <typename Needless>
-    void load(const std::vector<RowRun>& runs, const SiteEstimator& site, SourceTables& tables, Needless needless) const {
+    void load(const std::vector<RowRun>& runs, const SiteEstimator& site, SourceTables& tables, Needless needless) {
         // In file order, so that a later day of the same date overwrites an earlier one.
         for_each_site_day(
             runs, site, [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); }, needless);
@@ -65,14 +65,14 @@ private:
     std::vector<std::size_t> site_point_index_;
     std::vector<SeriesRow> rows_;
     // The estimates of the tile being worked on.
-    mutable std::array<float, PointDays::tile_days> tile_value_{};
-    mutable std::array<EstimateMethod, PointDays::tile_days> tile_method_{};
+    std::array<float, PointDays::tile_days> tile_value_{};
+    std::array<EstimateMethod, PointDays::tile_days> tile_method_{};
     // The tile's days someone reads, in order.
-    mutable std::array<std::uint8_t, PointDays::tile_days> tile_needed_{};
+    std::array<std::uint8_t, PointDays::tile_days> tile_needed_{};
 };
 
 template <typename Take, typename Needless>
-void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) const {
+void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) {
     const PointDays& days = *run.days;
     const std::size_t point_count = site.points_used().size();
     std::array<const std::int16_t*, 5> values{};
@@ -92,7 +92,8 @@ void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator
         for (std::size_t r = from; r < count; ++r) {
             if (!needless(days.date(first + r))) tile_needed_[needed++] = static_cast<std::uint8_t>(r);
         }
-        // Days four at a time where most are read; the few others one by one.
+        // Vectors of days where at least a quarter of them are read; the few others one
+        // by one.
         if (4 * needed >= count - from) {
             site.estimate_raw_days(values.data(), from, count, tile_value_.data(), tile_method_.data());
         } else {
