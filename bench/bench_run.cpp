@@ -55,16 +55,26 @@ struct Command {
     std::vector<std::string> argv;
     std::string input;   // standard input, or empty for /dev/null
     bool quiet = false;  // standard error discarded too
+    // The file or folder the command writes, removed before each timed run unless
+    // `replacing`: removing the earlier output costs what the earlier output's size
+    // and the disk make it (on a disk mounted to discard freed blocks, a wait for the
+    // device), not what this run's work does.
+    std::string output;
+    bool replacing = false;
 };
+
+RunFigures run_command(const Command& command, const std::string& folder) {
+    if (!command.output.empty() && !command.replacing) std::filesystem::remove_all(std::filesystem::path(folder) / command.output);
+    return run_once(command.argv, folder, command.input, command.quiet);
+}
 
 // Runs the commands in turn, `runs` rounds, so that a drift of the machine's speed
 // touches all of them alike; the median time and the highest peak memory of each.
 std::vector<RunFigures> medians_interleaved(int runs, const std::vector<Command>& commands, const std::string& folder) {
-    for (const Command& command : commands) run_once(command.argv, folder, command.input, command.quiet);  // warms the page cache
+    for (const Command& command : commands) run_command(command, folder);  // warms the page cache
     std::vector<std::vector<RunFigures>> figures(commands.size());
     for (int round = 0; round < runs; ++round) {
-        for (std::size_t c = 0; c < commands.size(); ++c)
-            figures[c].push_back(run_once(commands[c].argv, folder, commands[c].input, commands[c].quiet));
+        for (std::size_t c = 0; c < commands.size(); ++c) figures[c].push_back(run_command(commands[c], folder));
     }
     std::vector<RunFigures> medians;
     for (std::vector<RunFigures>& runs_of_one : figures) {
@@ -103,7 +113,8 @@ std::string write_site_list(const std::filesystem::path& path, int count, int nu
 }
 
 // The many-sites command: 1000 sites to NetCDF and to CSV, 100 and 1 to text
-// series, each against its target ratio to wc -l.
+// series, each against its target ratio to wc -l, each writing a new output; and
+// the same run replacing its earlier output, in the same rounds.
 void time_sites(const std::string& sites_program, const std::string& data, int runs, const Command& wc) {
     const std::filesystem::path out = std::filesystem::absolute(data) / "sites-out";
     std::filesystem::create_directories(out);
@@ -122,13 +133,17 @@ void time_sites(const std::string& sites_program, const std::string& data, int r
         const std::string list = write_site_list(out / ("sites-" + std::to_string(c.sites) + ".csv"), c.sites);
         std::vector<std::string> argv = {sites_program, "--quiet", "-C", data, list};
         argv.insert(argv.end(), c.output.begin(), c.output.end());
-        const std::vector<RunFigures> figures = medians_interleaved(runs, {{argv, ""}, wc}, data);
+        const Command fresh{argv, "", false, c.output[1]};
+        Command replacing = fresh;
+        replacing.replacing = true;
+        const std::vector<RunFigures> figures = medians_interleaved(runs, {fresh, wc, replacing}, data);
         const double rss_mb = static_cast<double>(figures[0].peak_kilobytes) / 1024.0;
         const double ratio = figures[0].seconds / figures[1].seconds;
         std::printf(
             "ozone_sites, %s: median %.3f s, wc -l in the same rounds %.3f s (ratio %.2f, target %.0f: %s), peak resident memory %.1f MB "
-            "(bound %.1f MB)\n",
-            c.label, figures[0].seconds, figures[1].seconds, ratio, c.target, ratio <= c.target ? "met" : "MISSED", rss_mb, 32.0 + 0.3 * c.sites);
+            "(bound %.1f MB); %.3f s replacing the earlier output\n",
+            c.label, figures[0].seconds, figures[1].seconds, ratio, c.target, ratio <= c.target ? "met" : "MISSED", rss_mb, 32.0 + 0.3 * c.sites,
+            figures[2].seconds);
     }
 }
 
@@ -157,7 +172,7 @@ void time_ground(const std::string& sites_program, const std::string& generator,
     const std::vector<std::string> without = {sites_program, "--quiet", "-C", data, list, "--netcdf", (out / "without-ground.nc").string()};
     const std::vector<std::string> with = {sites_program, "--quiet", "-C", data, list, "--netcdf", (out / "with-ground.nc").string(),
                                            "--ground",    master};
-    const std::vector<RunFigures> figures = medians_interleaved(runs, {{with, "", true}, {without, "", true}}, data);
+    const std::vector<RunFigures> figures = medians_interleaved(runs, {{with, "", true, with[6]}, {without, "", true, without[6]}}, data);
     const double ratio = figures[0].seconds / figures[1].seconds;
     std::printf(
         "ozone_sites, 1000 sites, NetCDF, ground data for 100 (%zu records): median %.3f s, %.3f s without in the same rounds (ratio %.2f, "
@@ -189,10 +204,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> wc = {"wc", "-l"};
     wc.insert(wc.end(), grid_files.begin(), grid_files.end());
-    const std::vector<RunFigures> figures = medians_interleaved(runs, {{{program}, site}, {wc, ""}}, data);
+    const std::vector<RunFigures> figures = medians_interleaved(runs, {{{program}, site, false, "timeseries.txt"}, {wc, ""}}, data);
     const RunFigures& program_figures = figures[0];
     const RunFigures& wc_figures = figures[1];
-    const RunFigures one_day_figures = medians_interleaved(3, {{{program}, site}}, one_day)[0];
+    const RunFigures one_day_figures = medians_interleaved(3, {{{program}, site, false, "timeseries.txt"}}, one_day)[0];
 
     const double megabytes = static_cast<double>(bytes) / 1e6;
     std::printf("input: %ju bytes (%.1f MB) in 3 grid files; %d timed runs each, warm page cache\n", bytes, megabytes, runs);
