@@ -7,7 +7,6 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
@@ -245,15 +244,6 @@ void* load_library(const char* path, std::string& problem) {
 void* library_symbol(void* library, const char* name) { return ::dlsym(library, name); }
 
 bool isatty(int fd) { return ::isatty(fd) == 1; }
-
-int advise_huge_pages([[maybe_unused]] void* at, [[maybe_unused]] std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-    return ::madvise(at, size, MADV_HUGEPAGE);
-#else
-    errno = ENOSYS;
-    return -1;
-#endif
-}
 
 void pause() { ::pause(); }
 

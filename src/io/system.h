@@ -88,9 +88,6 @@ void ignore_signal(int signal);
 void* load_library(const char* path, std::string& problem);
 void* library_symbol(void* library, const char* name);
 bool isatty(int fd);
-// Asks for huge pages in the range (madvise MADV_HUGEPAGE); where the system has
-// none, or declines, the range keeps small ones: -1 then.
-int advise_huge_pages(void* at, std::size_t size);
 // Waits until a signal's handler or its end of the process (pause).
 void pause();
 mode_t umask(mode_t mask);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "io/huge_page_allocator.h"
 #include "io/text_file.h"
 #include "series/day_placement.h"
 #include "sites/read/site_points.h"
@@ -48,7 +47,7 @@ private:
 
     std::size_t point_count_;
     std::vector<PlacedDate> dates_;
-    std::vector<std::int16_t, HugePageAllocator<std::int16_t>> values_;
+    std::vector<std::int16_t> values_;
     std::int16_t* next_day_ = nullptr;  // the first point's value of the day being read
 };
 
