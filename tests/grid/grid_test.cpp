@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "grid/great_circle.h"
 #include "grid/site_estimator.h"
@@ -40,6 +43,48 @@ TEST(FindNearest, NoPointForSitesBeyondReach) {
     EXPECT_FALSE(find_nearest(1100.0f, 5.0f));
     EXPECT_FALSE(find_nearest(std::nanf(""), 5.0f));
     EXPECT_FALSE(find_nearest(52.0f, INFINITY));
+}
+
+// The search as a scan of every point, the later of equal distances winning.
+std::optional<GridPoint> nearest_by_scan(float site_lat, float site_lon) {
+    double minimum = 1.0e6;
+    std::optional<GridPoint> nearest;
+    for (int row = 1; row <= grid_rows; ++row) {
+        for (int col = 1; col <= grid_cols; ++col) {
+            const double dlat = static_cast<double>(row_latitude(row)) - static_cast<double>(site_lat);
+            const double dlon = static_cast<double>(column_longitude(col)) - static_cast<double>(site_lon);
+            const double distance = dlat * dlat + dlon * dlon;
+            if (distance <= minimum) {
+                minimum = distance;
+                nearest = GridPoint{row, col};
+            }
+        }
+    }
+    return nearest;
+}
+
+TEST(FindNearest, SameAsAScanOfEveryPoint) {
+    // Quarter degrees over the grid and around it hit every tie (grid points, midway
+    // between rows, columns or both); list-like coordinates of two decimals fill in,
+    // and sites about 1000 degrees away test the reach.
+    std::vector<std::pair<float, float>> sites;
+    for (int i = 0; i <= 280; ++i) {
+        for (int j = 0; j <= 360; ++j) sites.emplace_back(15.0f + static_cast<float>(i) / 4.0f, -45.0f + static_cast<float>(j) / 4.0f);
+    }
+    for (int i = 0; i < 20000; ++i)
+        sites.emplace_back(static_cast<float>(i * 7919 % 6000) / 100.0f + 25.0f, static_cast<float>(i * 104729 % 8000) / 100.0f - 35.0f);
+    for (const float far : {1079.5f, 1080.0f, 1080.001f, 1081.0f}) {
+        sites.emplace_back(far, 5.0f);
+        sites.emplace_back(grid_south - (far - grid_north), grid_west);
+    }
+    for (const auto& [lat, lon] : sites) {
+        const std::optional<GridPoint> expected = nearest_by_scan(lat, lon);
+        const std::optional<GridPoint> found = find_nearest(lat, lon);
+        ASSERT_EQ(found.has_value(), expected.has_value()) << lat << ", " << lon;
+        if (expected) {
+            ASSERT_EQ(*found, *expected) << lat << ", " << lon;
+        }
+    }
 }
 
 TEST(InterpolationCell, Brackets) {
