@@ -59,7 +59,7 @@ struct Command {
     // `replacing`: removing the earlier output costs what the earlier output's size
     // and the disk make it (on a disk mounted to discard freed blocks, a wait for the
     // device), not what this run's work does.
-    std::string output;
+    std::string output{};
     bool replacing = false;
 };
 
@@ -134,7 +134,11 @@ void time_sites(const std::string& sites_program, const std::string& data, int r
         std::vector<std::string> argv = {sites_program, "--quiet", "-C", data, list};
         argv.insert(argv.end(), c.output.begin(), c.output.end());
         const Command fresh{argv, "", false, c.output[1]};
+        // Its own output, which the same command wrote a round before.
         Command replacing = fresh;
+        const std::filesystem::path fresh_output(c.output[1]);
+        replacing.output = (fresh_output.parent_path() / ("replaced-" + fresh_output.filename().string())).string();
+        replacing.argv.back() = replacing.output;
         replacing.replacing = true;
         const std::vector<RunFigures> figures = medians_interleaved(runs, {fresh, wc, replacing}, data);
         const double rss_mb = static_cast<double>(figures[0].peak_kilobytes) / 1024.0;
