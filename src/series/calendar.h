@@ -56,6 +56,22 @@ void walk_calendar(Take take) {
     }
 }
 
+// The ISO form of a date of years 1000-9999, month 1-12 and day 1-31, written digit
+// by digit as its 10 characters at `at`: tables of every date of a series are made so.
+inline void write_iso_date(char* at, std::int32_t year, std::int32_t month, std::int32_t day) {
+    const auto digit = [](std::int32_t value) { return static_cast<char>('0' + value % 10); };
+    at[0] = digit(year / 1000);
+    at[1] = digit(year / 100);
+    at[2] = digit(year / 10);
+    at[3] = digit(year);
+    at[4] = '-';
+    at[5] = digit(month / 10);
+    at[6] = digit(month);
+    at[7] = '-';
+    at[8] = digit(day / 10);
+    at[9] = digit(day);
+}
+
 // The ISO form of a date, "1950-01-01"; fields out of range are shown as they are.
 inline std::string iso_date(std::int32_t year, std::int32_t month, std::int32_t day) {
     char text[48];

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// Day of year, day index and month lengths.
+// Day of year, day index, month lengths and ISO dates.
 #include "series/calendar.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace ozone {
 namespace {
@@ -22,6 +24,22 @@ TEST(Calendar, DayOfYearAndDayIndex) {
         EXPECT_EQ(day_index(c.year, c.jul), c.index) << c.year << "-" << c.month << "-" << c.day;
     }
     EXPECT_EQ(day_index(1987, 121), day_index(1987, julianday(1987, 5, 1))) << "April 31 lands on May 1";
+}
+
+TEST(Calendar, IsoDatesDigitByDigitAsFormatted) {
+    // Every date a dated output holds, and the years' ends of the four-digit span.
+    std::int32_t dates = 0;
+    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        char text[10];
+        write_iso_date(text, year, month, day);
+        EXPECT_EQ(std::string(text, sizeof text), iso_date(year, month, day));
+        return ++dates < day_index(2099, julianday(2099, 12, 31));
+    });
+    for (const std::int32_t year : {1000, 1999, 9999}) {
+        char text[10];
+        write_iso_date(text, year, 12, 31);
+        EXPECT_EQ(std::string(text, sizeof text), iso_date(year, 12, 31));
+    }
 }
 
 TEST(Calendar, MonthLengthsWithoutCenturyRule) {
