@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "io/progress_line.h"
 #include "io/standard_streams.h"
@@ -36,6 +37,28 @@
 namespace ozone {
 namespace {
 
+// Destroys a value on a thread of its own, joined when the holder goes; at once
+// where no thread starts.
+template <typename Value>
+class FreedAside {
+public:
+    explicit FreedAside(Value&& value) {
+        try {
+            thread_ = sys::start_thread([held = std::move(value)]() mutable { Value gone = std::move(held); });
+        } catch (const std::system_error&) {
+            // The value went with the thread that could not start.
+        }
+    }
+    ~FreedAside() {
+        if (thread_.joinable()) thread_.join();
+    }
+    FreedAside(const FreedAside&) = delete;
+    FreedAside& operator=(const FreedAside&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 class SitesRun {
 public:
     explicit SitesRun(const SitesOptions& options) : options_(options), progress_(!options.quiet) {}
@@ -48,8 +71,13 @@ public:
         check_no_clash(run_files(), [this](const std::string& folder) { return pending_.folds_case(folder); });
         for (const auto& output : outputs_) output->reserve(pending_);
         const SitePoints points = site_points();
-        const GridDays days = inputs_->read(points, progress_);
+        GridDays days = inputs_->read(points, progress_);
         write_sites(points, days);
+        // Freeing the store's pages takes tens of milliseconds: done meanwhile, as the
+        // outputs' last writes and the commit wait for the disk.
+        const FreedAside<GridDays> store(std::move(days));
+        for (const auto& output : outputs_) output->finish();
+        progress_.clear();
         pending_.commit();
     }
 
@@ -125,7 +153,7 @@ private:
 
     // Builds each site's series once on a worker, all of it or band by band of days,
     // hands it to every output there, and has the outputs write each part, a group of
-    // neighbouring sites (of a band), in order.
+    // neighbouring sites (of a band), in order; the outputs are finished after.
     void write_sites(const SitePoints& points, const GridDays& days) {
         const std::size_t slots = ordered_slot_count(options_.jobs);
         const bool with_rows = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->reads_rows(); });
@@ -153,8 +181,6 @@ private:
             show_progress(part, groups, sites_before(part % groups + 1), span, dates);
         };
         run_in_order_by_slot(groups * bands.size(), options_.jobs, make_worker, write_in_order);
-        for (const auto& output : outputs_) output->finish();
-        progress_.clear();
     }
 
     // How far the run is after `part`: the sites written, and with bands the day
