@@ -154,13 +154,13 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
     description_.chunks = chunk_shape(sites_.size(), span.time_count);
     description_.ground = ground_ != nullptr;
-    std::vector<NetcdfStation> stations;
+    stations_.clear();
     for (const ListedSite& site : sites_) {
         const GridPoint nearest = site.estimator.nearest();
         const double grid_lat = row_latitude(nearest.row);
         const double grid_lon = column_longitude(nearest.col);
-        stations.push_back({site.name, site.typed_lat, site.typed_lon, site.outside_grid, grid_lat, grid_lon,
-                            great_circle_km(site.typed_lat, site.typed_lon, grid_lat, grid_lon)});
+        stations_.push_back({site.name, site.typed_lat, site.typed_lon, site.outside_grid, grid_lat, grid_lon,
+                             great_circle_km(site.typed_lat, site.typed_lon, grid_lat, grid_lon)});
     }
     const ChunkShape shape = description_.chunks;
     groups_ = (sites_.size() + shape.stations - 1) / shape.stations;
@@ -169,7 +169,14 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     const std::size_t group_bytes = shape.stations * static_cast<std::size_t>(span.band_days) * value_bytes_per_day;
     groups_per_part_ = band_time_chunks_ > 0 ? std::clamp<std::size_t>(band_part_budget / group_bytes, 1, groups_) : 1;
     parts_.assign(slot_count, std::vector<GroupChunks>(groups_per_part_));
-    step([&] { file_ = module_.create(stations, description_, *sink_); });
+}
+
+NetcdfFile& NetcdfOutput::file() {
+    if (!file_) {
+        step([&] { file_ = module_.create(stations_, description_, *sink_); });
+        stations_ = {};
+    }
+    return *file_;
 }
 
 void NetcdfOutput::add_site(std::size_t, std::size_t position, const ListedSite& site, const SiteSeries& series) {
@@ -204,23 +211,25 @@ void NetcdfOutput::complete_part(std::size_t slot) {
 }
 
 void NetcdfOutput::write_part(std::size_t slot, std::size_t part) {
+    NetcdfFile& made = file();
     const std::size_t parts_per_band = (groups_ + groups_per_part_ - 1) / groups_per_part_;
     const std::size_t first_group = part % parts_per_band * groups_per_part_;
     const std::size_t count = std::min(groups_per_part_, groups_ - first_group);
     if (band_time_chunks_ == 0) {
-        step([&] { file_->put_groups(first_group, 0, std::span(parts_[slot]).first(count)); });
+        step([&] { made.put_groups(first_group, 0, std::span(parts_[slot]).first(count)); });
         return;
     }
     // A band's chunks go in once all its groups are made: row by row of time chunks.
     for (std::size_t g = 0; g < count; ++g) band_[first_group + g] = std::move(parts_[slot][g]);
     if (first_group + count < groups_) return;
-    step([&] { file_->put_groups(0, part / parts_per_band * band_time_chunks_, band_); });
+    step([&] { made.put_groups(0, part / parts_per_band * band_time_chunks_, band_); });
     for (GroupChunks& chunks : band_) chunks = {};
 }
 
 void NetcdfOutput::finish() {
+    NetcdfFile& made = file();
     step([&] {
-        file_->finish();
+        made.finish();
         if (target_->flush() != 0) throw std::runtime_error("the file cannot be written");
     });
     file_.reset();

@@ -33,6 +33,8 @@ public:
     // A band is a time chunk: the chunks of all stations wait until the band's last
     // group is made, then go in, in the order the file keeps them.
     std::int32_t band_days(const SeriesSpan& span) const override;
+    // The file itself is made at its first write, on the writing thread, while the
+    // workers make the first parts.
     void begin(const SeriesSpan& span, std::size_t slot_count) override;
     // A part is a group of stations as wide as a chunk, or with bands several groups.
     std::size_t sites_per_part() const override { return groups_per_part_ * description_.chunks.stations; }
@@ -50,6 +52,8 @@ private:
     // A step of the module, its failure turned into the run's.
     template <typename Step>
     void step(Step action) const;
+    // The file, made at the first call.
+    NetcdfFile& file();
 
     const SitesOptions& options_;
     std::string path_;
@@ -66,6 +70,7 @@ private:
     std::size_t band_time_chunks_ = 0;             // time chunks a band holds; 0: all
     std::vector<std::vector<GroupChunks>> parts_;  // each slot's compressed groups, until they are written
     std::vector<GroupChunks> band_;                // with bands: the band's groups, until its last
+    std::vector<NetcdfStation> stations_;          // from begin until the file is made
     std::unique_ptr<NetcdfFile> file_;
 };
 
