@@ -10,14 +10,14 @@
 
 namespace ozone {
 
-off_t second_half_start(int fd, off_t size) {
+off_t part_end(int fd, off_t from, off_t bytes) {
     std::array<char, 4096> head;
     const ssize_t got = sys::pread(fd, head.data(), head.size(), 0);
-    if (got <= 0) return 0;
+    if (got <= 0) return from;
     const void* line_end = std::memchr(head.data(), '\n', static_cast<std::size_t>(got));
-    if (line_end == nullptr) return 0;
+    if (line_end == nullptr) return from;
     const off_t day = grid_rows * (static_cast<const char*>(line_end) - head.data() + 1);
-    return (size / 2) / day * day;
+    return from + bytes / day * day;
 }
 
 bool read_grid_day(InputFile& file, GridDay& day) {

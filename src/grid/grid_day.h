@@ -26,11 +26,15 @@ struct GridDate {
 // A grid file at least this large is read in two halves at the same time.
 inline constexpr std::uint64_t grid_split_size = 16 << 20;
 
-// Where the second half of a grid file is read from: the day boundary nearest its
-// middle if every record were as long as its first line; 0 when the file is too small
-// to split. Whether a day really starts there shows only when the first half gets
-// there.
-off_t second_half_start(int fd, off_t size);
+// Where a part of a grid file that starts at `from` (a day boundary) and holds
+// about `bytes` ends: the last day boundary within them if every record were as long
+// as the file's first line; `from` when not one day fits, or the file has no line.
+// Whether a day really starts there shows only when the part before gets there.
+off_t part_end(int fd, off_t from, off_t bytes);
+
+// Where the second half of a grid file is read from: the end of a first part of half
+// its size; 0 when the file is too small to split.
+inline off_t second_half_start(int fd, off_t size) { return part_end(fd, 0, size / 2); }
 
 // The single grid-day buffer, reused for every day of every file.
 struct GridDay {

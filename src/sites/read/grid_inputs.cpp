@@ -74,7 +74,7 @@ GridDays GridInputs::read(const SitePoints& points, ProgressLine& progress) {
         if (!file.present()) continue;
         const auto read_file = [&, i] {
             try {
-                const GridFileSource source{file.fd.get(), file.path, file.kind, file.size, file.size >= grid_split_size, &file.bytes_read};
+                const GridFileSource source{file.fd.get(), file.path, file.kind, file.size, grid_split_size, &file.bytes_read};
                 read_grid_file(source, points, *targets[i], outcomes[i].warnings);
             } catch (...) {
                 outcomes[i].failure = std::current_exception();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// A file read in two halves gives exactly what one pass gives: days, warnings and
-// failures, whether or not the halves join up.
+// A file read in two or four parts at once gives exactly what one pass gives: days,
+// warnings and failures, whether or not the parts join up.
 #include "sites/read/grid_file_reader.h"
 
 #include <fcntl.h>
@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+
 #include "support/grid_text.h"
+#include "support/system_failures.h"
 #include "support/temp_dir.h"
 
 namespace ozone {
@@ -25,7 +29,7 @@ struct Reading {
     std::string failure;
 };
 
-Reading read(const std::string& path, bool in_halves) {
+Reading read(const std::string& path, std::uint64_t split_size) {
     const SitePoints points(points_used);
     const int fd = ::open(path.c_str(), O_RDONLY);
     const auto size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
@@ -34,7 +38,7 @@ Reading read(const std::string& path, bool in_halves) {
     FileDays parts;
     try {
         const GridFileKind kind = {"grid.txt", "loading", FileRole::day_tables};
-        read_grid_file({fd, "grid.txt", kind, size, in_halves, nullptr}, points, parts, reading.warnings);
+        read_grid_file({fd, "grid.txt", kind, size, split_size, nullptr}, points, parts, reading.warnings);
     } catch (const RunFailure& failure) {
         reading.failure = failure.diagnostic;
     }
@@ -55,13 +59,35 @@ TEST(FileHalves, SameAsOnePass) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         dir.write("grid.txt", c.text);
-        const Reading one_pass = read((dir / "grid.txt").string(), false);
-        const Reading halves = read((dir / "grid.txt").string(), true);
-        EXPECT_EQ(halves.parts, c.joins ? 2u : 1u) << "2 parts when the halves joined up";
-        EXPECT_EQ(halves.days, one_pass.days);
-        EXPECT_EQ(halves.warnings, one_pass.warnings);
-        EXPECT_EQ(halves.failure, one_pass.failure);
+        const std::string path = (dir / "grid.txt").string();
+        const Reading one_pass = read(path, 0);
         EXPECT_FALSE(one_pass.days.empty() && one_pass.failure.empty());
+        // A split size of the whole file makes two parts; of half of it, four.
+        for (const std::size_t parts : {2u, 4u}) {
+            SCOPED_TRACE(std::to_string(parts) + " parts");
+            const Reading split = read(path, c.text.size() * 2 / parts);
+            if (c.joins) {
+                EXPECT_EQ(split.parts, parts) << "every part kept when the parts join up";
+            } else {
+                EXPECT_LT(split.parts, parts);
+            }
+            EXPECT_EQ(split.days, one_pass.days);
+            EXPECT_EQ(split.warnings, one_pass.warnings);
+            EXPECT_EQ(split.failure, one_pass.failure);
+        }
+        // A later part whose thread cannot start is read by the reader before it.
+        for (const int refused : {2, 3}) {
+            SCOPED_TRACE("thread " + std::to_string(refused) + " refused");
+            Reading split;
+            {
+                const testing::SystemFailures failures({{sys::Call::thread, refused, EAGAIN}});
+                split = read(path, c.text.size() / 2);
+            }
+            EXPECT_LT(split.parts, 4u);
+            EXPECT_EQ(split.days, one_pass.days);
+            EXPECT_EQ(split.warnings, one_pass.warnings);
+            EXPECT_EQ(split.failure, one_pass.failure);
+        }
     }
 }
 
