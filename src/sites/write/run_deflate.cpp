@@ -52,15 +52,22 @@ void mark_match_starts(const std::vector<std::uint64_t>& marks, std::vector<std:
     }
 }
 
-// How many set bits follow one another from bit `at` on, up to the longest match.
+// The 64 bits from bit `at` on: the word there and the next (the words end with one of
+// zeros past the last bit).
+std::uint64_t bits_from(const std::vector<std::uint64_t>& words, std::size_t at) {
+    const std::size_t shift = at % 64;
+    const std::uint64_t low = words[at / 64] >> shift;
+    return shift == 0 ? low : low | words[at / 64 + 1] << (64 - shift);
+}
+
+// How many set bits follow one another from bit `at` on, up to the longest match:
+// most runs end within the next 64 bits, wherever they start in a word.
 std::size_t ones_from(const std::vector<std::uint64_t>& words, std::size_t at) {
     std::size_t count = 0;
     for (;;) {
-        const std::uint64_t rest = ~(words[at / 64] >> (at % 64));
-        const auto ones = static_cast<std::size_t>(std::countr_zero(rest));
+        const auto ones = static_cast<std::size_t>(std::countr_zero(~bits_from(words, at + count)));
         count += ones;
-        if (ones < 64 - at % 64 || count >= longest_match) return std::min(count, longest_match);
-        at += ones;
+        if (ones < 64 || count >= longest_match) return std::min(count, longest_match);
     }
 }
 
