@@ -1,24 +1,33 @@
 // SPDX-License-Identifier: Apache-2.0
-// One thread syncing the files handed over, in the order they come.
+// Threads syncing the files handed over, each taking the next as it comes.
 #include "io/sync_behind.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "io/system.h"
 
 namespace ozone {
 
-SyncBehind::SyncBehind(std::size_t waiting) : waiting_limit_(waiting) {
-    thread_ = sys::start_thread([this] { sync_in_turn(); });
+SyncBehind::SyncBehind(std::size_t waiting, std::size_t threads) : waiting_limit_(waiting) {
+    try {
+        for (std::size_t t = 0; t < std::max<std::size_t>(threads, 1); ++t) threads_.push_back(sys::start_thread([this] { sync_in_turn(); }));
+    } catch (...) {
+        stop();
+        throw;
+    }
 }
 
-SyncBehind::~SyncBehind() {
+SyncBehind::~SyncBehind() { stop(); }
+
+void SyncBehind::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
 }
 
 void SyncBehind::add(std::unique_ptr<OutputFile> file) {
@@ -33,7 +42,7 @@ void SyncBehind::add(std::unique_ptr<OutputFile> file) {
 
 void SyncBehind::finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failure_ || (waiting_.empty() && !syncing_); });
+    changed_.wait(lock, [&] { return failure_ || (waiting_.empty() && syncing_ == 0); });
     if (failure_) std::rethrow_exception(failure_);
 }
 
@@ -47,7 +56,7 @@ void SyncBehind::sync_in_turn() {
         // After a failure, or when the run stops, the rest is closed unsynced: nothing
         // of it will be committed.
         if (failure_ || stopping_) continue;
-        syncing_ = true;
+        ++syncing_;
         lock.unlock();
         std::exception_ptr failure;
         try {
@@ -57,8 +66,8 @@ void SyncBehind::sync_in_turn() {
         }
         file.reset();
         lock.lock();
-        syncing_ = false;
-        if (failure) failure_ = failure;
+        --syncing_;
+        if (failure && !failure_) failure_ = failure;
         changed_.notify_all();
     }
 }

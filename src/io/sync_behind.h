@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "io/text_file.h"
 
@@ -19,8 +20,9 @@ class SyncBehind {
 public:
     // At most `waiting` files wait for their sync: a caller handing over one more
     // waits, so that a slow disk holds the run back instead of filling memory and
-    // descriptors. Throws std::system_error when the thread cannot start.
-    explicit SyncBehind(std::size_t waiting);
+    // descriptors. `threads` sync at once: a disk takes several syncs together in
+    // about the time of one. Throws std::system_error when a thread cannot start.
+    explicit SyncBehind(std::size_t waiting, std::size_t threads = 1);
     // Closes what still waits, unsynced: a run that ends without finish() is failing.
     ~SyncBehind();
     SyncBehind(const SyncBehind&) = delete;
@@ -35,15 +37,17 @@ public:
 
 private:
     void sync_in_turn();
+    // Ends the threads: what still waits is closed unsynced.
+    void stop();
 
     const std::size_t waiting_limit_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::unique_ptr<OutputFile>> waiting_;
-    bool syncing_ = false;  // a file taken from the queue is being synced
+    std::size_t syncing_ = 0;  // files taken from the queue and being synced
     bool stopping_ = false;
     std::exception_ptr failure_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace ozone

@@ -44,25 +44,30 @@ TEST(SyncBehind, FinishReportsTheFailureOfAnyFile) {
         {"a file's in the middle", {sys::Call::sync, 5, ENOSPC}, 5},
         {"the last file's, still in flight when finish is called", {sys::Call::sync, file_count, EIO}, file_count},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        testing::TempDir dir;
-        const testing::SystemFailures failures({c.failure});
-        SyncBehind syncs(2);
-        try {
-            for (int i = 1; i <= file_count; ++i) syncs.add(written_file(dir, i));
-            syncs.finish();
-            EXPECT_EQ(c.failing_file, 0);
-        } catch (const RunFailure& failure) {
-            ASSERT_NE(c.failing_file, 0) << failure.diagnostic;
-            EXPECT_EQ(failure.status, 12);
-            EXPECT_NE(failure.diagnostic.find((dir / file_name(c.failing_file)).string() + ": " + std::strerror(c.failure.error)), std::string::npos)
-                << failure.diagnostic;
-            // A file handed over after the failure hears of it too.
-            EXPECT_THROW(syncs.add(written_file(dir, file_count + 1)), RunFailure);
-            continue;
+    // With several threads the files' syncs may start in any order: the failing
+    // call is then some file's, not the nth file's.
+    for (const std::size_t threads : {1u, 4u}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + ", " + std::to_string(threads) + " threads");
+            testing::TempDir dir;
+            const testing::SystemFailures failures({c.failure});
+            SyncBehind syncs(2, threads);
+            try {
+                for (int i = 1; i <= file_count; ++i) syncs.add(written_file(dir, i));
+                syncs.finish();
+                EXPECT_EQ(c.failing_file, 0);
+            } catch (const RunFailure& failure) {
+                ASSERT_NE(c.failing_file, 0) << failure.diagnostic;
+                EXPECT_EQ(failure.status, 12);
+                const std::string said = threads == 1 ? (dir / file_name(c.failing_file)).string() + ": " + std::strerror(c.failure.error)
+                                                      : std::string(".txt: ") + std::strerror(c.failure.error);
+                EXPECT_NE(failure.diagnostic.find(said), std::string::npos) << failure.diagnostic;
+                // A file handed over after the failure hears of it too.
+                EXPECT_THROW(syncs.add(written_file(dir, file_count + 1)), RunFailure);
+                continue;
+            }
+            for (int i = 1; i <= file_count; ++i) EXPECT_EQ(dir.read(file_name(i)), " line of " + file_name(i) + "\r\n");
         }
-        for (int i = 1; i <= file_count; ++i) EXPECT_EQ(dir.read(file_name(i)), " line of " + file_name(i) + "\r\n");
     }
 }
 
@@ -70,15 +75,20 @@ TEST(SyncBehind, DroppedUnfinishedClosesEveryFile) {
     testing::TempDir dir;
     const std::size_t before = open_descriptors();
     {
-        SyncBehind syncs(file_count);
+        SyncBehind syncs(file_count, 4);
         for (int i = 1; i <= file_count; ++i) syncs.add(written_file(dir, i));
     }
     EXPECT_EQ(open_descriptors(), before);
 }
 
+// The first thread or a later one: the threads started are ended, and no thread
+// stays behind.
 TEST(SyncBehind, ThreadThatCannotStartIsAFailure) {
-    const testing::SystemFailures failures({{sys::Call::thread, 1, EAGAIN}});
-    EXPECT_THROW(SyncBehind(2), std::system_error);
+    for (const int refused : {1, 3}) {
+        SCOPED_TRACE(refused);
+        const testing::SystemFailures failures({{sys::Call::thread, refused, EAGAIN}});
+        EXPECT_THROW(SyncBehind(2, 4), std::system_error);
+    }
 }
 
 }  // namespace

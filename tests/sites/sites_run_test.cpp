@@ -109,21 +109,25 @@ TEST(SitesRun, AThreadThatCannotStartEndsTheRunCleanly) {
     }
 }
 
-// The sites' files are made durable behind the workers: a failed sync of any of
-// them, the last one's too, still fails the run and leaves nothing behind.
+// The sites' files are made durable behind the workers, several at once: a failed
+// sync, the first or the last, still fails the run, names its file and leaves
+// nothing behind.
 TEST(SitesRun, ASiteFileThatCannotBeMadeDurableEndsTheRunCleanly) {
-    for (const char* site : {"De Bilt", "Uccle"}) {
-        SCOPED_TRACE(site);
+    for (const int failing_sync : {1, 2}) {
+        SCOPED_TRACE(failing_sync);
         fs::path out;
         const FailedRun run = run_with_failures(
-            {{sys::Call::sync, site[0] == 'D' ? 1 : 2, EIO}},
+            {{sys::Call::sync, failing_sync, EIO}},
             [&](const fs::path& dir) {
                 out = dir / "out";
                 return std::vector<std::string>{"--text", out.string()};
             },
             "-j1");
         EXPECT_EQ(run.status, exit_status::file_failure) << run.said;
-        EXPECT_NE(run.said.find("ozone_sites: cannot write " + (out / site).string() + ".txt: Input/output error"), std::string::npos) << run.said;
+        const auto names = [&](const char* site) {
+            return run.said.find("ozone_sites: cannot write " + (out / site).string() + ".txt: Input/output error") != std::string::npos;
+        };
+        EXPECT_TRUE(names("De Bilt") || names("Uccle")) << run.said;
         EXPECT_TRUE(run.folder_as_before) << "no output folder, no temporary file";
     }
 }

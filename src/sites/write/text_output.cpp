@@ -16,13 +16,15 @@ namespace {
 // Files written but not yet durable, at most: enough for the workers never to wait
 // on a disk that keeps up, few enough to hold little memory and few descriptors.
 constexpr std::size_t files_waiting_for_sync = 16;
+// Files synced at once: the disk takes several syncs together in about the time of one.
+constexpr std::size_t sync_threads = 8;
 
 constexpr std::size_t line_length = series_line_width + 2;  // with CR LF
 
 }  // namespace
 
 TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites)
-    : folder_(std::move(folder)), sites_(sites), syncs_(files_waiting_for_sync) {
+    : folder_(std::move(folder)), sites_(sites), syncs_(files_waiting_for_sync, sync_threads) {
     merged_lines_.reserve(static_cast<std::size_t>(last_merged_day_index) * line_length);
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
         append_series_line(merged_lines_, {year, month, day, julianday(year, month, day), 0.0f, 0, 0, EstimateMethod::bilinear});
