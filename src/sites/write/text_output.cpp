@@ -2,6 +2,7 @@
 // Writing each site's series file in the temporary folder.
 #include "sites/write/text_output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -24,7 +25,7 @@ constexpr std::size_t line_length = series_line_width + 2;  // with CR LF
 }  // namespace
 
 TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites)
-    : folder_(std::move(folder)), sites_(sites), syncs_(files_waiting_for_sync, sync_threads) {
+    : folder_(std::move(folder)), sites_(sites), syncs_(files_waiting_for_sync, std::min(sync_threads, sites.size())) {
     merged_lines_.reserve(static_cast<std::size_t>(last_merged_day_index) * line_length);
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
         append_series_line(merged_lines_, {year, month, day, julianday(year, month, day), 0.0f, 0, 0, EstimateMethod::bilinear});
