@@ -236,15 +236,20 @@ void put_block(std::span<const Token> tokens, TokenCounts counts, std::size_t ro
         bits.put(length_code_codes[s.symbol], length_code_lengths[s.symbol]);
         if (length_extra_bits[s.symbol] > 0) bits.put(s.extra, length_extra_bits[s.symbol]);
     }
-    // Two pieces at a time: at most 2 * (15 + 5 + 1 + 4) = 50 bits.
+    // Two pieces at a time: at most 2 * (15 + 5 + 1 + 4) = 50 bits. The writer is
+    // copied into a local for the loop: its bytes may alias anything that lives in
+    // memory, so a writer reached by reference is stored and loaded again at every
+    // piece, while a local one stays in registers.
+    BitWriter local = bits;
     std::size_t t = 0;
     for (; t + 1 < tokens.size(); t += 2) {
         const Bits first = token_bits[tokens[t]];
         const Bits second = token_bits[tokens[t + 1]];
-        bits.put(first.value | std::uint64_t{second.value} << first.count, first.count + second.count);
+        local.put(first.value | std::uint64_t{second.value} << first.count, first.count + second.count);
     }
-    if (t < tokens.size()) bits.put(token_bits[tokens[t]].value, token_bits[tokens[t]].count);
-    bits.put(codes[end_of_block], lengths[end_of_block]);
+    if (t < tokens.size()) local.put(token_bits[tokens[t]].value, token_bits[tokens[t]].count);
+    local.put(codes[end_of_block], lengths[end_of_block]);
+    bits = local;
 }
 
 void put_stored_blocks(std::span<const unsigned char> bytes, bool last, BitWriter& bits) {
