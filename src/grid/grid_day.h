@@ -23,7 +23,8 @@ struct GridDate {
     std::int32_t day = 0;
 };
 
-// A grid file at least this large is read in two halves at the same time.
+// A grid file at least this large is read in parts at the same time: two halves in
+// the series program, up to four parts of at least half this size for many sites.
 inline constexpr std::uint64_t grid_split_size = 16 << 20;
 
 // Where a part of a grid file that starts at `from` (a day boundary) and holds
