@@ -17,7 +17,9 @@ inline constexpr std::int32_t series_data_threshold_grid = 100;
 
 // The dated outputs (NetCDF, CSV) show a value below 100 as missing, the series'
 // markers -99.9 and -99 included; a written 0.0 (a nearest point without data) too.
-inline bool is_missing_ozone(float value) { return !(value >= 100.0f); }
-inline bool is_missing_ozone(std::int32_t value) { return value < 100; }
+inline constexpr float dated_data_threshold = 100.0f;
+inline constexpr std::int32_t dated_data_threshold_grid = 100;
+inline bool is_missing_ozone(float value) { return !(value >= dated_data_threshold); }
+inline bool is_missing_ozone(std::int32_t value) { return value < dated_data_threshold_grid; }
 
 }  // namespace ozone

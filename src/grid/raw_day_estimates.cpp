@@ -7,30 +7,10 @@
 #include <vector>
 
 #include "grid/data_thresholds.h"
+#include "grid/day_vectors.h"
 
 namespace ozone {
 namespace {
-
-template <std::size_t Days>
-struct DayVectors;
-template <>
-struct DayVectors<4> {
-    using Raw = std::int16_t __attribute__((vector_size(8)));
-    using Ints = std::int32_t __attribute__((vector_size(16)));
-    using Floats = float __attribute__((vector_size(16)));
-    using HalfFloats = float __attribute__((vector_size(8)));
-    using HalfDoubles = double __attribute__((vector_size(16)));
-    using Methods = std::uint8_t __attribute__((vector_size(4)));
-};
-template <>
-struct DayVectors<8> {
-    using Raw = std::int16_t __attribute__((vector_size(16)));
-    using Ints = std::int32_t __attribute__((vector_size(32)));
-    using Floats = float __attribute__((vector_size(32)));
-    using HalfFloats = float __attribute__((vector_size(16)));
-    using HalfDoubles = double __attribute__((vector_size(32)));
-    using Methods = std::uint8_t __attribute__((vector_size(8)));
-};
 
 // Inlined into each instruction-set variant below, so that every variant is
 // compiled with its own vector instructions; no vector crosses a call. `Low` and

@@ -14,6 +14,7 @@
 #include "sites/assemble/site_series_builder.h"
 #include "sites/write/dated_cell.h"
 #include "sites/write/dated_columns.h"
+#include "sites/write/merged_placement.h"
 
 namespace ozone {
 
@@ -68,12 +69,14 @@ inline void place_on_date(DatedColumns& columns, std::int32_t time_count, std::s
 
 // Puts a site's series (all of it, or a band of its days that the columns hold) on
 // the group's station `station`, as its rows would be placed one after another: the
-// merged days straight from their tables, then the second satellite's rows.
+// merged days straight from their tables (in vectors, the last few one by one), then
+// the second satellite's rows.
 inline void place_series(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SiteSeries& series) {
     const std::int32_t columns_end = columns.first_index + static_cast<std::int32_t>(columns.days);
     const std::int32_t first = std::max(series.first_index, columns.first_index);
     const std::int32_t end = std::min({series.end_index, columns_end, last_merged_day_index + 1, time_count + 1});
-    for (std::int32_t index = first; index < end; ++index) {
+    const auto placed = static_cast<std::int32_t>(place_merged_days_in_vectors(series.tables, first, end, columns, station));
+    for (std::int32_t index = first + placed; index < end; ++index) {
         const MergedDay merged = merged_day(series.tables, static_cast<std::size_t>(index - 1));
         place_values(columns, station, index, merged.o3_inter, merged.o3_grid, merged.index, merged.method);
     }
