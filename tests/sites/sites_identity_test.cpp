@@ -169,6 +169,37 @@ TEST_F(SitesIdentity, CsvHoldsTheSeriesRows) {
     EXPECT_TRUE(without_method == expected) << "the CSV differs from the series";
 }
 
+// Files in date order, as real files are, over more than one tile of days: the
+// many-sites command stores a tile's days together there. The satellite lacks the
+// point 52N 5E on every tenth day, so that the model's value is read on those days
+// alone, and its other days are estimated one by one.
+TEST(SitesInOrder, TextSeriesAreByteIdentical) {
+    TempDir dir;
+    std::string model;
+    std::string satellite;
+    int number = 0;
+    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        if (year < 1987) return true;
+        if (number == 100) return false;
+        model += testing::fixture_day(year, month, day, number);
+        // Day numbers that are multiples of 3 lack the point (fixture_value).
+        satellite += testing::fixture_day(year, month, day, number % 10 == 0 ? 3 * number : 3 * number + 1);
+        ++number;
+        return true;
+    });
+    dir.write("kavrin4_new.txt", model);
+    dir.write("niwa_new.txt", satellite);
+    dir.write("omi_new.txt", testing::fixture_day(2005, 1, 1, 1) + testing::fixture_day(2005, 1, 2, 2));
+    std::string list = "lat,name,lon\n";
+    for (const auto& site : fixture_sites) list += std::string(site.lat) + "," + csv_field(site.name) + "," + site.lon + "\n";
+    dir.write("sites.csv", list);
+    const testing::ProgramResult result = testing::run_sites(dir.path(), {"sites.csv", "--text", "out", "--quiet"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const auto& site : fixture_sites) {
+        EXPECT_TRUE(dir.read(std::string("out/") + site.name + ".txt") == series_of(dir, site)) << site.name;
+    }
+}
+
 // How each day's estimate was made, for a site at 52.10N 5.18E: its nearest point
 // (52N 5E) is also the south-western corner of its cell.
 struct MethodDay {

@@ -44,20 +44,61 @@ public:
     SiteSeries build(const ListedSite& site, bool with_rows, const DayBand& band);
 
 private:
-    // Calls take(day) with the site's values of every stored day of `run`, or of all
-    // `runs` of a file, in file order, except the days whose date needless(date) says
-    // no one reads.
+    // Estimates the site's values of the stored days of `run`, a tile at a time, except
+    // the days whose date needless(date) says no one reads, and calls take(tile) for
+    // each tile with any day read.
+    struct Tile {
+        const PointDays& days;
+        std::size_t first;            // the tile's first row
+        std::size_t from;             // its first day of the run, from `first`
+        std::size_t end;              // beyond its last day of the run, from `first`
+        std::size_t needed;           // how many of tile_needed_ are read
+        const std::int16_t* nearest;  // the raw values at the nearest point, from `first`
+    };
     template <typename Take, typename Needless>
-    void for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless);
+    void for_each_site_tile(const RowRun& run, const SiteEstimator& site, Take take, Needless needless);
+    // Calls take(day) with the site's values of every stored day of all `runs` of a
+    // file, in file order, except the days whose date needless(date) says no one reads.
     template <typename Take, typename Needless>
     void for_each_site_day(const std::vector<RowRun>& runs, const SiteEstimator& site, Take take, Needless needless) {
-        for (const RowRun& run : runs) for_each_site_day(run, site, take, needless);
+        for (const RowRun& run : runs) {
+            for_each_site_tile(
+                run, site,
+                [&](const Tile& tile) {
+                    for (std::size_t k = 0; k < tile.needed; ++k) {
+                        const std::size_t r = tile_needed_[k];
+                        take(SiteDay{tile.days.date(tile.first + r), {tile_value_[r], tile_method_[r]}, tile.nearest[r]});
+                    }
+                },
+                needless);
+        }
     }
+    // Stores the site's values of the days someone reads in the file's tables, in file
+    // order, so that a later day of the same date overwrites an earlier one.
     template <typename Needless>
     void load(const std::vector<RowRun>& runs, const SiteEstimator& site, SourceTables& tables, Needless needless) {
-        // In file order, so that a later day of the same date overwrites an earlier one.
-        for_each_site_day(
-            runs, site, [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); }, needless);
+        for (const RowRun& run : runs) {
+            for_each_site_tile(
+                run, site,
+                [&](const Tile& tile) {
+                    if (!tile.days.consecutive_dates(tile.first)) {
+                        for (std::size_t k = 0; k < tile.needed; ++k) {
+                            const std::size_t r = tile_needed_[k];
+                            store_day(tables, tile.days.date(tile.first + r).index, {tile_value_[r], tile_method_[r]}, tile.nearest[r]);
+                        }
+                        return;
+                    }
+                    // One date after another: the days' slots too, stored together. The
+                    // days no one reads are stored too, from whatever their estimates
+                    // hold; no one reads their slots.
+                    const auto slot = static_cast<std::size_t>(tile.days.date(tile.first + tile.from).index - 1);
+                    const std::size_t count = tile.end - tile.from;
+                    std::copy_n(tile_value_.data() + tile.from, count, tables.inter.data() + slot);
+                    std::copy_n(tile_method_.data() + tile.from, count, tables.method.data() + slot);
+                    std::copy_n(tile.nearest + tile.from, count, tables.grid.data() + slot);
+                },
+                needless);
+        }
     }
 
     const SitePoints& points_;
@@ -72,7 +113,7 @@ private:
 };
 
 template <typename Take, typename Needless>
-void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) {
+void SiteSeriesBuilder::for_each_site_tile(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) {
     const PointDays& days = *run.days;
     const std::size_t point_count = site.points_used().size();
     std::array<const std::int16_t*, 5> values{};
@@ -92,6 +133,7 @@ void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator
         for (std::size_t r = from; r < count; ++r) {
             if (!needless(days.date(first + r))) tile_needed_[needed++] = static_cast<std::uint8_t>(r);
         }
+        if (needed == 0) continue;
         // Vectors of days where at least a quarter of them are read; the few others one
         // by one.
         if (4 * needed >= count - from) {
@@ -103,11 +145,8 @@ void SiteSeriesBuilder::for_each_site_day(const RowRun& run, const SiteEstimator
                 tile_method_[tile_needed_[k]] = estimate.method;
             }
         }
-        for (std::size_t k = 0; k < needed; ++k) {
-            const std::size_t r = tile_needed_[k];
-            // The nearest point comes first among the points used.
-            take(SiteDay{days.date(first + r), {tile_value_[r], tile_method_[r]}, values[0][r]});
-        }
+        // The nearest point comes first among the points used.
+        take(Tile{days, first, from, count, needed, values[0]});
     }
 }
 

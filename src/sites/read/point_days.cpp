@@ -15,6 +15,7 @@ void PointDays::start_day() {
 
 void PointDays::reserve(std::size_t days) {
     dates_.reserve(days);
+    consecutive_.reserve(days / tile_days + 1);
     values_.reserve((days / tile_days + 1) * tile_days * point_count_);
 }
 

@@ -27,7 +27,14 @@ public:
     void start_day();
     // `tile_place` is the point's place within a tile: its dense number times tile_days.
     void set_value(std::size_t tile_place, std::int16_t raw) { next_day_[tile_place] = raw; }
-    void keep_day(const PlacedDate& date) { dates_.push_back(date); }
+    void keep_day(const PlacedDate& date) {
+        if (dates_.size() % tile_days == 0) {
+            consecutive_.push_back(1);
+        } else if (date.index != dates_.back().index + 1) {
+            consecutive_.back() = 0;
+        }
+        dates_.push_back(date);
+    }
 
     std::size_t size() const { return dates_.size(); }
     const PlacedDate& date(std::size_t row) const { return dates_[row]; }
@@ -39,6 +46,9 @@ public:
     // The values of `point` from day `first_row` (a multiple of tile_days) to the end
     // of its tile, one after another.
     const std::int16_t* tile_values(std::size_t first_row, std::size_t point) const { return values_.data() + offset(first_row, point); }
+    // Whether the days of the tile from `first_row` (a multiple of tile_days) are dated
+    // one day after another, as the days of a file in order are.
+    bool consecutive_dates(std::size_t first_row) const { return consecutive_[first_row / tile_days] != 0; }
 
 private:
     std::size_t offset(std::size_t row, std::size_t point) const {
@@ -47,6 +57,7 @@ private:
 
     std::size_t point_count_;
     std::vector<PlacedDate> dates_;
+    std::vector<std::uint8_t> consecutive_;  // by tile
     std::vector<std::int16_t> values_;
     std::int16_t* next_day_ = nullptr;  // the first point's value of the day being read
 };
