@@ -10,42 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "sites/write/chunk_planes.h"
 #include "sites/write/run_deflate.h"
 
 namespace ozone {
 namespace {
-
-// A chunk's elements shuffled as HDF5's shuffle filter does: the first bytes of all
-// elements, then the second bytes, ...
-template <typename Value>
-void shuffle(const std::vector<Value>& chunk, std::vector<unsigned char>& out) {
-    const std::size_t count = chunk.size();
-    out.resize(count * sizeof(Value));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
-    for (std::size_t byte = 0; byte < sizeof(Value); ++byte) {
-        unsigned char* plane = out.data() + byte * count;
-        for (std::size_t i = 0; i < count; ++i) plane[i] = bytes[i * sizeof(Value) + byte];
-    }
-}
-
-// One chunk's elements in the file's order, day after day with the stations side by
-// side, gathered from the columns (a station's days one after the other), then
-// shuffled. Single bytes go straight to their place: shuffling them changes
-// nothing. The chunk is small enough to stay in the cache between the two steps.
-template <typename Value>
-void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days, std::size_t first_day, ChunkShape shape, std::vector<Value>& chunk,
-                     std::vector<unsigned char>& out) {
-    const std::size_t stations = columns.size() / column_days;
-    const std::size_t count = shape.days * stations;
-    chunk.resize(count);
-    out.resize(count * sizeof(Value));
-    Value* gathered = sizeof(Value) == 1 ? reinterpret_cast<Value*>(out.data()) : chunk.data();
-    for (std::size_t station = 0; station < stations; ++station) {
-        const Value* days = columns.data() + station * column_days + first_day;
-        for (std::size_t day = 0; day < shape.days; ++day) gathered[day * stations + station] = days[day];
-    }
-    if constexpr (sizeof(Value) > 1) shuffle(chunk, out);
-}
 
 // A thread's buffers and deflater, reached once per group rather than per chunk: a
 // thread-local of a loaded module is reached through a call. Each chunk keeps only
@@ -53,16 +22,9 @@ void gather_shuffled(const std::vector<Value>& columns, std::size_t column_days,
 // spare in each would add up over the groups waiting.
 struct ThreadScratch {
     std::vector<unsigned char> shuffled;
-    std::vector<float> floats;
-    std::vector<std::int16_t> shorts;
-    std::vector<std::int8_t> bytes;
     std::vector<std::size_t> first_ground_day;
     std::vector<std::size_t> next_ground_day;
     RunDeflater deflater;
-
-    std::vector<float>& chunk_of(float) { return floats; }
-    std::vector<std::int16_t>& chunk_of(std::int16_t) { return shorts; }
-    std::vector<std::int8_t>& chunk_of(std::int8_t) { return bytes; }
 
     void deflate(const DeflatePlanes& planes, std::vector<unsigned char>& out) {
         const std::span<const unsigned char> stream = deflater.deflate(shuffled, planes);
@@ -80,7 +42,8 @@ void compress_values(const std::vector<Value>& columns, std::size_t column_days,
                      std::vector<std::vector<unsigned char>>& out) {
     out.resize(column_days / shape.days);
     for (std::size_t c = 0; c < out.size(); ++c) {
-        gather_shuffled(columns, column_days, c * shape.days, shape, thread.chunk_of(Value{}), thread.shuffled);
+        chunk_planes(reinterpret_cast<const unsigned char*>(columns.data()), sizeof(Value), columns.size() / column_days, column_days, c * shape.days,
+                     shape.days, thread.shuffled);
         thread.deflate({.count = sizeof(Value), .stored = stored_planes, .row = 0}, out[c]);
     }
 }
