@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
-// Adler-32 over blocks of 16 bytes with SSE2, byte by byte elsewhere.
+// Adler-32 over blocks of 32 bytes with AVX2, of 16 with SSE2, byte by byte
+// elsewhere.
 #include "sites/write/adler32.h"
 
 #include <algorithm>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace ozone {
@@ -68,6 +72,45 @@ void add_blocks(const unsigned char*& at, std::size_t& count, std::uint32_t& a, 
 }
 #endif
 
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::uint32_t sum_of_wide_lanes(__m256i lanes) {
+    return sum_of_lanes(_mm_add_epi32(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1)));
+}
+
+// The same over blocks of 32 bytes, where the processor has AVX2: the bytes' weights
+// 32 down to 1 are multiplied in pairs and the pairs summed.
+[[gnu::target("avx2")]] void add_wide_blocks(const unsigned char*& at, std::size_t& count, std::uint32_t& a, std::uint32_t& b) {
+    constexpr std::size_t block = 32;
+    constexpr std::size_t blocks_per_round = 512;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i weights =
+        _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    while (count >= block) {
+        const std::size_t blocks = std::min(count / block, blocks_per_round);
+        __m256i sums = zero;
+        __m256i sums_before = zero;
+        __m256i weighted = zero;
+        for (std::size_t k = 0; k < blocks; ++k, at += block) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            sums_before = _mm256_add_epi32(sums_before, sums);
+            sums = _mm256_add_epi32(sums, _mm256_sad_epu8(bytes, zero));
+            weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+        }
+        const std::uint64_t grown = std::uint64_t{b} + blocks * block * std::uint64_t{a} + block * std::uint64_t{sum_of_wide_lanes(sums_before)} +
+                                    sum_of_wide_lanes(weighted);
+        b = static_cast<std::uint32_t>(grown % modulus);
+        a = static_cast<std::uint32_t>((std::uint64_t{a} + sum_of_wide_lanes(sums)) % modulus);
+        count -= blocks * block;
+    }
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
 }  // namespace
 
 std::uint32_t adler32(std::span<const unsigned char> bytes) {
@@ -75,6 +118,10 @@ std::uint32_t adler32(std::span<const unsigned char> bytes) {
     std::uint32_t b = 0;
     const unsigned char* at = bytes.data();
     std::size_t count = bytes.size();
+#if defined(__x86_64__)
+    static const bool wide = has_avx2();
+    if (wide) add_wide_blocks(at, count, a, b);
+#endif
 #if defined(__SSE2__)
     add_blocks(at, count, a, b);
 #endif

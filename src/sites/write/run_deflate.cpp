@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "sites/write/adler32.h"
 #include "sites/write/deflate_block.h"
@@ -18,6 +21,28 @@ namespace ozone {
 namespace {
 
 using namespace deflate;
+
+#if defined(__x86_64__)
+// A word of marks for the 64 bytes at `at`, two compares of 32 bytes, where the
+// processor has AVX2.
+[[gnu::target("avx2")]] void mark_words_wide(const unsigned char* data, std::size_t distance, std::size_t& at, std::size_t size,
+                                             std::uint64_t* words) {
+    for (; at + 64 <= size; at += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+        const __m256i low_before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at - distance));
+        const __m256i high_before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32 - distance));
+        const auto low_marks = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, low_before)));
+        const auto high_marks = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, high_before)));
+        words[at / 64] = std::uint64_t{high_marks} << 32 | low_marks;
+    }
+}
+
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
 
 // One bit per byte, set where the byte equals the one `distance` bytes before, 64
 // bytes a word; the words run on past the end with one of zeros, so that every scan
@@ -30,6 +55,10 @@ void mark_repeats(std::span<const unsigned char> bytes, std::size_t distance, st
     // them, then a word at a time, then byte by byte again.
     std::size_t at = std::min(size, (distance + 63) / 64 * 64);
     for (std::size_t i = distance; i < at; ++i) words[i / 64] |= std::uint64_t{data[i] == data[i - distance]} << (i % 64);
+#if defined(__x86_64__)
+    static const bool wide = has_avx2();
+    if (wide) mark_words_wide(data, distance, at, size, words.data());
+#endif
 #if defined(__SSE2__)
     for (; at + 64 <= size; at += 64) {
         std::uint64_t word = 0;

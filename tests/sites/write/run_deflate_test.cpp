@@ -210,9 +210,9 @@ TEST(RunDeflate, AsSmallAsZlibsOwnRuns) {
 
 TEST(Adler32, ZlibsChecksum) {
     const Bytes noise = random_bytes(1 << 20, 6);
-    // Sizes around the 16-byte blocks and the rounds of 1024 blocks; all 255s give
-    // the largest sums.
-    for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 5552u, 16383u, 16384u, 16385u, 65536u, 1u << 20}) {
+    // Sizes around the blocks of 16 and of 32 bytes and the rounds of 16 KB; all 255s
+    // give the largest sums.
+    for (const std::size_t size : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 48u, 63u, 5552u, 16383u, 16384u, 16385u, 16400u, 65536u, 1u << 20}) {
         for (const Bytes& bytes : {Bytes(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(size)), repeated(size, 0xff)}) {
             EXPECT_EQ(adler32(bytes), ::adler32(1, bytes.data(), static_cast<uInt>(bytes.size()))) << size << " bytes";
         }
