@@ -169,12 +169,11 @@ TEST_F(SitesIdentity, CsvHoldsTheSeriesRows) {
     EXPECT_TRUE(without_method == expected) << "the CSV differs from the series";
 }
 
-// Files in date order, as real files are, over more than one tile of days: the
-// many-sites command stores a tile's days together there. The satellite lacks the
-// point 52N 5E on every tenth day, so that the model's value is read on those days
-// alone, and its other days are estimated one by one.
-TEST(SitesInOrder, TextSeriesAreByteIdentical) {
-    TempDir dir;
+// Grid files in date order, as real files are: 100 days from 1987-01-01, over two
+// tiles of days that the many-sites command stores together. The satellite lacks
+// the point 52N 5E on every tenth day, so that the model's value is read on those
+// days alone, and its other days are estimated one by one.
+void write_grids_in_order(const TempDir& dir) {
     std::string model;
     std::string satellite;
     int number = 0;
@@ -190,6 +189,11 @@ TEST(SitesInOrder, TextSeriesAreByteIdentical) {
     dir.write("kavrin4_new.txt", model);
     dir.write("niwa_new.txt", satellite);
     dir.write("omi_new.txt", testing::fixture_day(2005, 1, 1, 1) + testing::fixture_day(2005, 1, 2, 2));
+}
+
+TEST(SitesInOrder, TextSeriesAreByteIdentical) {
+    TempDir dir;
+    write_grids_in_order(dir);
     std::string list = "lat,name,lon\n";
     for (const auto& site : fixture_sites) list += std::string(site.lat) + "," + csv_field(site.name) + "," + site.lon + "\n";
     dir.write("sites.csv", list);
@@ -385,9 +389,29 @@ TEST_F(SitesIdentity, NetcdfMadeByBandsHoldsTheSameValues) {
     expect_same_values(data_->path() / "out.nc", data_->path() / "banded.nc");
 }
 
+// Copies of the fixture sites enough for bands of 256 days: with 513 stations, band
+// 53 begins on 1987-02-24.
+std::string list_for_bands() {
+    std::string list = "name,lat,lon\n";
+    for (std::size_t s = 0; s < 513; ++s) {
+        const auto& site = fixture_sites[s % std::size(fixture_sites)];
+        list += "site " + std::to_string(s) + "," + site.lat + "," + site.lon + "\n";
+    }
+    return list;
+}
+
+// The file made band by band, alone, against the file made site by site beside the CSV.
+void expect_bands_hold_the_same_values(const TempDir& dir) {
+    dir.write("sites.csv", list_for_bands());
+    const testing::ProgramResult banded = testing::run_sites(dir.path(), {"sites.csv", "--netcdf", "banded.nc", "-j3", "--quiet"});
+    ASSERT_EQ(banded.status, 0) << banded.err;
+    const testing::ProgramResult whole = testing::run_sites(dir.path(), {"sites.csv", "--netcdf", "whole.nc", "--csv", "all.csv", "-j3", "--quiet"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    expect_same_values(dir / "whole.nc", dir / "banded.nc");
+}
+
 // Days on both sides of the bands' borders, out of order and repeated, in all three
-// files, and the first and last bands: the same values either way. With 513 stations
-// a band is 256 days, and band 53 begins on 1987-02-24.
+// files, and the first and last bands: the same values either way.
 TEST(SitesBands, DaysAcrossTheBordersOfBands) {
     TempDir dir;
     using testing::fixture_day;
@@ -400,17 +424,15 @@ TEST(SitesBands, DaysAcrossTheBordersOfBands) {
     dir.write("niwa_new.txt", satellite + fixture_day(1987, 2, 24, 70));
     dir.write("omi_new.txt",
               fixture_day(1987, 2, 23, 80) + fixture_day(1987, 2, 24, 81) + fixture_day(2005, 1, 1, 82) + fixture_day(1987, 2, 23, 83));
-    std::string list = "name,lat,lon\n";
-    for (std::size_t s = 0; s < 513; ++s) {
-        const auto& site = fixture_sites[s % std::size(fixture_sites)];
-        list += "site " + std::to_string(s) + "," + site.lat + "," + site.lon + "\n";
-    }
-    dir.write("sites.csv", list);
-    const testing::ProgramResult banded = testing::run_sites(dir.path(), {"sites.csv", "--netcdf", "banded.nc", "-j3", "--quiet"});
-    ASSERT_EQ(banded.status, 0) << banded.err;
-    const testing::ProgramResult whole = testing::run_sites(dir.path(), {"sites.csv", "--netcdf", "whole.nc", "--csv", "all.csv", "-j3", "--quiet"});
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    expect_same_values(dir / "whole.nc", dir / "banded.nc");
+    expect_bands_hold_the_same_values(dir);
+}
+
+// Files in date order: the band that begins on 1987-02-24 begins inside a tile of days
+// stored together.
+TEST(SitesBands, DaysInOrderAcrossTheBorderOfABand) {
+    TempDir dir;
+    write_grids_in_order(dir);
+    expect_bands_hold_the_same_values(dir);
 }
 #endif
 
