@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "io/processor.h"
+
 namespace ozone {
 namespace {
 
@@ -100,8 +102,7 @@ bool plain_16(const char* record) { return plain_by_vectors<16>(record); }
 std::vector<PlainRecordScan> available_scans() {
     std::vector<PlainRecordScan> scans = {{"16-byte vectors", plain_16}};
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) scans.push_back({"AVX2", plain_32});
+    if (processor_has_avx2()) scans.push_back({"AVX2", plain_32});
 #endif
     return scans;
 }

@@ -8,6 +8,7 @@
 
 #include "grid/data_thresholds.h"
 #include "grid/day_vectors.h"
+#include "io/processor.h"
 
 namespace ozone {
 namespace {
@@ -87,8 +88,7 @@ std::size_t estimate_4(const std::int16_t* const* raw, const CornerWeights* weig
 std::vector<RawDayEstimator> available_estimators() {
     std::vector<RawDayEstimator> estimators = {{"four days", estimate_4}};
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) estimators.push_back({"eight days (AVX2)", estimate_8});
+    if (processor_has_avx2()) estimators.push_back({"eight days (AVX2)", estimate_8});
 #endif
     return estimators;
 }

@@ -12,6 +12,8 @@
 #include <immintrin.h>
 #endif
 
+#include "io/processor.h"
+
 namespace ozone {
 namespace {
 
@@ -104,11 +106,6 @@ void add_blocks(const unsigned char*& at, std::size_t& count, std::uint32_t& a, 
         count -= blocks * block;
     }
 }
-
-bool has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 }  // namespace
@@ -119,8 +116,7 @@ std::uint32_t adler32(std::span<const unsigned char> bytes) {
     const unsigned char* at = bytes.data();
     std::size_t count = bytes.size();
 #if defined(__x86_64__)
-    static const bool wide = has_avx2();
-    if (wide) add_wide_blocks(at, count, a, b);
+    if (processor_has_avx2()) add_wide_blocks(at, count, a, b);
 #endif
 #if defined(__SSE2__)
     add_blocks(at, count, a, b);

@@ -8,6 +8,7 @@
 
 #include "grid/data_thresholds.h"
 #include "grid/day_vectors.h"
+#include "io/processor.h"
 #include "series/series_file.h"
 #include "sites/write/output_schema.h"
 
@@ -85,8 +86,7 @@ std::size_t place_4(const DayTables& tables, std::int32_t first, std::int32_t en
 std::vector<MergedDayPlacer> available_placers() {
     std::vector<MergedDayPlacer> placers = {{"four days", place_4}};
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) placers.push_back({"eight days (AVX2)", place_8});
+    if (processor_has_avx2()) placers.push_back({"eight days (AVX2)", place_8});
 #endif
     return placers;
 }

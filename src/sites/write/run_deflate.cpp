@@ -14,6 +14,7 @@
 #include <immintrin.h>
 #endif
 
+#include "io/processor.h"
 #include "sites/write/adler32.h"
 #include "sites/write/deflate_block.h"
 
@@ -37,11 +38,6 @@ using namespace deflate;
         words[at / 64] = std::uint64_t{high_marks} << 32 | low_marks;
     }
 }
-
-bool has_avx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
 #endif
 
 // One bit per byte, set where the byte equals the one `distance` bytes before, 64
@@ -56,8 +52,7 @@ void mark_repeats(std::span<const unsigned char> bytes, std::size_t distance, st
     std::size_t at = std::min(size, (distance + 63) / 64 * 64);
     for (std::size_t i = distance; i < at; ++i) words[i / 64] |= std::uint64_t{data[i] == data[i - distance]} << (i % 64);
 #if defined(__x86_64__)
-    static const bool wide = has_avx2();
-    if (wide) mark_words_wide(data, distance, at, size, words.data());
+    if (processor_has_avx2()) mark_words_wide(data, distance, at, size, words.data());
 #endif
 #if defined(__SSE2__)
     for (; at + 64 <= size; at += 64) {
