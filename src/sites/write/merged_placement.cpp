@@ -9,7 +9,6 @@
 #include "grid/data_thresholds.h"
 #include "grid/day_vectors.h"
 #include "io/processor.h"
-#include "series/series_file.h"
 #include "sites/write/output_schema.h"
 
 namespace ozone {
