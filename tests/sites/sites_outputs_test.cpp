@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -124,6 +125,22 @@ TEST(SitesOutputs, NoOutputReplacesAnInputOrAnotherOutput) {
     }
 }
 
+// The names in a folder of the FUSE file system, sorted. A file removed while still
+// open there stands as .fuse_hidden* until the file system has handled its last
+// close, which comes after the closing process may have ended: the names are read
+// once no such file stands, or after five seconds.
+std::vector<std::string> names_once_released(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        names.clear();
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        if (std::none_of(names.begin(), names.end(), [](const std::string& name) { return name.starts_with(".fuse_hidden"); })) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // On a folder that folds letter case, and gives each spelling its own inode, names
 // that differ only in case are one file: outputs on inputs or on each other are
 // refused before any work (status 12), and sites whose series would share a file
@@ -157,10 +174,7 @@ TEST(SitesOutputs, AFolderThatFoldsLetterCase) {
         const auto result = run_sites(fat.path(), arguments);
         EXPECT_EQ(result.status, c.status) << c.label << ": " << result.err;
         EXPECT_NE(result.err.find(c.saying), std::string::npos) << c.label << ": " << result.err;
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(fat.path())) left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"S.CSV", "TWO.CSV", "omi_new.txt"})) << c.label;
+        EXPECT_EQ(names_once_released(fat.path()), (std::vector<std::string>{"S.CSV", "TWO.CSV", "omi_new.txt"})) << c.label;
         EXPECT_EQ(testing::read_file(fat.path() / "S.CSV"), list) << c.label;
     }
 }
