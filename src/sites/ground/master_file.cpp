@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sites/ground/ground_fields.h"
 #include "text/characters.h"
 
@@ -65,6 +69,14 @@ constexpr std::uint32_t continued_columns = [] {
     return mask;
 }();
 
+// The columns of a record that hold a digit, and those that hold a blank: one bit
+// each, column 1 the lowest.
+struct ColumnClasses {
+    std::uint32_t digits = 0;
+    std::uint32_t blanks = 0;
+};
+
+#if !defined(__SSE2__)
 // Eight characters as the bytes of a number, the first the lowest.
 std::uint64_t eight_at(const char* at) {
     std::uint64_t bytes;
@@ -88,27 +100,46 @@ std::uint32_t non_digit_bytes(std::uint64_t bytes) {
     const std::uint64_t high = (((offset & each_byte(0x7f)) + each_byte(0x76)) | offset) & each_byte(0x80);
     return static_cast<std::uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
 }
+#endif
+
+// Sixteen columns at a time where the processor has SSE2 (columns 1-16 and 14-29),
+// else eight (columns 1-8, 9-16, 17-24 and 22-29).
+ColumnClasses column_classes(const char* record) {
+    ColumnClasses classes;
+#if defined(__SSE2__)
+    for (const int first : {0, 13}) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + first));
+        const __m128i from_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
+        classes.digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) << first;
+        classes.blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) << first;
+    }
+#else
+    for (const std::size_t first : {0u, 8u, 16u, 21u}) {
+        const std::uint64_t bytes = eight_at(record + first);
+        classes.digits |= (~non_digit_bytes(bytes) & 0xffu) << first;
+        classes.blanks |= (~nonzero_bytes(bytes ^ each_byte(' ')) & 0xffu) << first;
+    }
+#endif
+    classes.digits &= record_columns;
+    classes.blanks &= record_columns;
+    return classes;
+}
 
 // A record as the archive writes nearly all of them: 29 characters, every field
 // digits or blank where blanks may stand, no blank after a digit in a number. Read
-// here at once, its columns checked together, eight at a time, as bits; any other
-// line goes the careful way, which names its fault.
+// here at once, its columns checked together as bits; any other line goes the
+// careful way, which names its fault.
 bool read_plain_record(std::string_view line, GroundRecord& record) {
     if (line.size() != record_length) return false;
-    std::uint32_t digits = 0;
-    std::uint32_t blanks = 0;
-    // Columns 1-8, 9-16, 17-24 and 22-29.
-    for (const std::size_t first : {0u, 8u, 16u, 21u}) {
-        const std::uint64_t bytes = eight_at(line.data() + first);
-        digits |= (~non_digit_bytes(bytes) & 0xffu) << first;
-        blanks |= (~nonzero_bytes(bytes ^ each_byte(' ')) & 0xffu) << first;
-    }
+    const auto [digits, blanks] = column_classes(line.data());
     if ((digits & digit_columns) != digit_columns || (digits | blanks) != record_columns || (blanks & digits << 1 & continued_columns) != 0) {
         return false;
     }
+    // A blank's low four bits are zero, as a digit's are its value.
     const auto number = [&](std::size_t first, std::size_t width) {
         std::int32_t value = 0;
-        for (std::size_t i = first - 1; i < first - 1 + width; ++i) value = value * 10 + (line[i] == ' ' ? 0 : line[i] - '0');
+        for (std::size_t i = first - 1; i < first - 1 + width; ++i) value = value * 10 + (line[i] & 0x0f);
         return value;
     };
     record.station_number = static_cast<std::uint32_t>(number(1, 3));

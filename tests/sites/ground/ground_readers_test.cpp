@@ -114,6 +114,8 @@ TEST(GroundReaders, MasterFile) {
               {"00719651302  0500283    45706\n", {}, "line 1, column 8", "no month 13"},
               {"00719651200  0500283    45706\n", {}, "line 1, column 10", "no day 0"},
               {"0x719651202  0500283    45706\n", {}, "line 1, column 2", "invalid character 'x'"},
+              {"0/719651202  0500283    45706\n", {}, "line 1, column 2", "invalid character '/'"},
+              {"00719651202  0500283    457:6\n", {}, "line 1, column 28", "invalid character ':'"},
               {"00719651202  05028 3    45706\n", {}, "line 1, column 19", "invalid character ' '"},
               {"   19651202  0500283    45706\n", {}, "line 1, column 1", "no station"},
               {"00719651202 1 500283    45706\n", {"7 1965-12-2 283 DS"}},
