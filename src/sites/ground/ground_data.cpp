@@ -4,12 +4,17 @@
 #include "sites/ground/ground_data.h"
 
 #include <algorithm>
+#include <deque>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
+#include "io/system.h"
 #include "series/calendar.h"
 #include "sites/ground/ground_file.h"
 #include "text/characters.h"
@@ -57,7 +62,7 @@ struct SiteLinks {
 
 // What one reader of the ground files gathers: each site's values in the order read
 // (summed day by day at the end), and what is left out. A file read by two readers
-// at once has a collector for each; the second's is appended to the first's.
+// at once has a collector for each; the second's values follow the first's.
 class GroundCollector {
 public:
     struct Value {
@@ -103,15 +108,17 @@ public:
         for (auto site = numbered.first; site != numbered.second; ++site) values_[site->second].push_back({index, record.o3});
     }
 
-    void append(GroundCollector&& later) {
-        for (std::size_t i = 0; i < values_.size(); ++i) values_[i].insert(values_[i].end(), later.values_[i].begin(), later.values_[i].end());
+    // What `later`, a later reader's collector, left out joins what this one did; its
+    // values stay with it.
+    void add_counts(GroundCollector& later) {
         not_measured_ += later.not_measured_;
         outside_ += later.outside_;
         unlinked_numbers_.merge(later.unlinked_numbers_);
         unlinked_names_.merge(later.unlinked_names_);
     }
 
-    std::vector<std::vector<Value>>& values() { return values_; }
+    std::size_t site_count() const { return values_.size(); }
+    std::vector<Value>& values_of(std::size_t site) { return values_[site]; }
     std::size_t not_measured() const { return not_measured_; }
     std::size_t outside() const { return outside_; }
     // Ground stations without a site, by number or name, in order for the warning.
@@ -133,6 +140,117 @@ private:
         last_numbered_;
 };
 
+// A site's days from its values in the order read: each day's values summed in that
+// order, the same mean on every machine.
+class DailyMeans {
+public:
+    explicit DailyMeans(std::vector<GroundDay>& days) : days_(days) {}
+
+    void add(const GroundCollector::Value& value) {
+        if (count_ > 0 && value.index != index_) end_day();
+        index_ = value.index;
+        sum_ += static_cast<double>(value.o3);
+        ++count_;
+    }
+
+    // The day at hand's mean joins the days: at a new day, and once after the last value.
+    void end_day() {
+        if (count_ == 0) return;
+        days_.push_back(
+            {index_, static_cast<float>(sum_ / static_cast<double>(count_)), static_cast<std::uint16_t>(std::min<std::size_t>(count_, 65535))});
+        sum_ = 0.0;
+        count_ = 0;
+    }
+
+private:
+    std::vector<GroundDay>& days_;
+    std::int32_t index_ = 0;
+    double sum_ = 0.0;
+    std::size_t count_ = 0;
+};
+
+// The days of site `site` from what every collector gathered for it, in order: a
+// station's records come in date order in nearly every file, and are then taken as
+// they are; otherwise they are put in date order first, keeping the order read within
+// a day. The collectors' values of the site are freed.
+std::vector<GroundDay> daily_means(std::deque<GroundCollector>& collectors, std::size_t site) {
+    using Value = GroundCollector::Value;
+    const auto by_index = [](const Value& a, const Value& b) { return a.index < b.index; };
+    std::size_t count = 0;
+    bool in_order = true;
+    const Value* last = nullptr;
+    for (GroundCollector& collector : collectors) {
+        const std::vector<Value>& values = collector.values_of(site);
+        if (values.empty()) continue;
+        count += values.size();
+        in_order = in_order && (last == nullptr || last->index <= values.front().index) && std::is_sorted(values.begin(), values.end(), by_index);
+        last = &values.back();
+    }
+    std::vector<GroundDay> days;
+    if (count == 0) return days;
+    // Memory touched for the first time is dear: the days are placed once, in room made
+    // for as many as there are values.
+    days.reserve(count);
+    DailyMeans means(days);
+    if (in_order) {
+        for (GroundCollector& collector : collectors) {
+            for (const Value& value : collector.values_of(site)) means.add(value);
+        }
+    } else {
+        std::vector<Value> all;
+        all.reserve(count);
+        for (GroundCollector& collector : collectors) all.insert(all.end(), collector.values_of(site).begin(), collector.values_of(site).end());
+        std::stable_sort(all.begin(), all.end(), by_index);
+        for (const Value& value : all) means.add(value);
+    }
+    means.end_day();
+    for (GroundCollector& collector : collectors) collector.values_of(site) = {};
+    return days;
+}
+
+// Every site's days, the sites shared between this thread and one more, each with
+// about half of the values: placing the days touches fresh memory, which costs
+// as much again as the sums.
+std::vector<std::vector<GroundDay>> sites_daily_means(std::deque<GroundCollector>& collectors) {
+    const std::size_t site_count = collectors.front().site_count();
+    std::vector<std::vector<GroundDay>> days(site_count);
+    std::size_t total = 0;
+    for (GroundCollector& collector : collectors) {
+        for (std::size_t site = 0; site < site_count; ++site) total += collector.values_of(site).size();
+    }
+    // The second thread's share: the sites from `split` on.
+    std::size_t split = 0;
+    for (std::size_t before = 0; split < site_count && 2 * before < total; ++split) {
+        for (GroundCollector& collector : collectors) before += collector.values_of(split).size();
+    }
+    const auto place = [&](std::size_t first, std::size_t end) {
+        for (std::size_t site = first; site < end; ++site) days[site] = daily_means(collectors, site);
+    };
+    std::exception_ptr second_failure;
+    std::thread second;
+    try {
+        second = sys::start_thread([&] {
+            try {
+                place(split, site_count);
+            } catch (...) {
+                second_failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        place(0, site_count);
+        return days;
+    }
+    try {
+        place(0, split);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (second_failure) std::rethrow_exception(second_failure);
+    return days;
+}
+
 }  // namespace
 
 void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std::vector<float>& by_day) {
@@ -143,8 +261,7 @@ void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std
 }
 
 GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns,
-                       std::int32_t last_index)
-    : days_(sites.size()) {
+                       std::int32_t last_index) {
     SiteLinks links;
     if (const ListColumn* ids = id_column(columns)) {
         for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -153,34 +270,22 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
     }
     for (std::size_t i = 0; i < sites.size(); ++i) links.by_name.emplace(sites[i].name, i);
 
-    GroundCollector collected(links, sites.size(), options, last_index);
-    const TakeGroundRecord take = [&](const GroundRecord& record) { collected.take(record); };
+    // One collector for each reader, in the order of what they read.
+    std::deque<GroundCollector> collectors;
     for (const std::string& path : options.files) {
+        GroundCollector& first_half = collectors.emplace_back(links, sites.size(), options, last_index);
         GroundCollector second_half(links, sites.size(), options, last_index);
+        const TakeGroundRecord take = [&](const GroundRecord& record) { first_half.take(record); };
         const TakeGroundRecord take_second = [&](const GroundRecord& record) { second_half.take(record); };
-        if (read_ground_file(path, take, &take_second)) collected.append(std::move(second_half));
+        if (read_ground_file(path, take, &take_second)) collectors.push_back(std::move(second_half));
     }
+    GroundCollector& collected = collectors.front();
+    for (std::size_t c = 1; c < collectors.size(); ++c) collected.add_counts(collectors[c]);
+    days_ = sites_daily_means(collectors);
 
-    std::vector<std::vector<GroundCollector::Value>>& values = collected.values();
     std::vector<std::string> without_data;
     std::size_t sites_without_data = 0;
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        // A day's values are summed in the order they were read: the same mean on every machine.
-        const auto by_index = [](const GroundCollector::Value& a, const GroundCollector::Value& b) { return a.index < b.index; };
-        if (!std::is_sorted(values[i].begin(), values[i].end(), by_index)) std::stable_sort(values[i].begin(), values[i].end(), by_index);
-        // Memory touched for the first time is dear: the days are placed once, in room
-        // made for as many as there are values.
-        days_[i].reserve(values[i].size());
-        for (std::size_t first = 0; first < values[i].size();) {
-            std::size_t last = first;
-            double sum = 0.0;
-            while (last < values[i].size() && values[i][last].index == values[i][first].index) sum += static_cast<double>(values[i][last++].o3);
-            const std::size_t count = last - first;
-            days_[i].push_back({values[i][first].index, static_cast<float>(sum / static_cast<double>(count)),
-                                static_cast<std::uint16_t>(std::min<std::size_t>(count, 65535))});
-            first = last;
-        }
-        values[i] = {};
         if (days_[i].empty() && ++sites_without_data <= named_in_warning) without_data.push_back("'" + sites[i].name + "'");
     }
     if (const std::size_t not_measured = collected.not_measured(); not_measured > 0)
