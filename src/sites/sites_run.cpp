@@ -209,6 +209,8 @@ private:
         progress_.close();
         return std::string(pending_.discard() ? "every output was written" : "no output written");
     }};
+    // Started after the watch, whose blocked signals its thread inherits.
+    NetcdfModulePreload netcdf_preload_{options_.netcdf.has_value()};
     std::vector<ListedSite> sites_;
     std::vector<ListColumn> other_columns_;
     std::optional<GridInputs> inputs_;
@@ -217,11 +219,16 @@ private:
 };
 
 // Ends a failed run: removes what it made, and says why, unless a termination signal
-// is ending it, whose thread then reports and ends the process.
-int fail(std::optional<SitesRun>& run, const std::string& diagnostic, int status) {
+// is ending it, whose thread then reports and ends the process. An output library
+// that cannot be loaded is said instead: it is the first check of the outputs.
+int fail(std::optional<SitesRun>& run, const SitesOptions& options, const std::string& diagnostic, int status) {
     if (run) {
         run->discard();
         while (run->stopped_by_signal()) sys::pause();
+    }
+    if (const std::optional<RunFailure> library = output_library_failure(options)) {
+        report(library->diagnostic);
+        return library->status;
     }
     report(diagnostic);
     return status;
@@ -253,11 +260,11 @@ int run_sites(const std::vector<std::string>& arguments) {
         run->run();
         return exit_status::success;
     } catch (const RunFailure& failure) {
-        return fail(run, failure.diagnostic, failure.status);
+        return fail(run, options, failure.diagnostic, failure.status);
     } catch (const std::bad_alloc&) {
-        return fail(run, diagnostic_line("out of memory; nothing written"), exit_status::file_failure);
+        return fail(run, options, diagnostic_line("out of memory; nothing written"), exit_status::file_failure);
     } catch (const std::exception& error) {
-        return fail(run, diagnostic_line(std::string(error.what()) + "; nothing written"), exit_status::file_failure);
+        return fail(run, options, diagnostic_line(std::string(error.what()) + "; nothing written"), exit_status::file_failure);
     }
 }
 

@@ -270,6 +270,34 @@ TEST(SitesOutputs, StreamsAndDevices) {
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+// A program without its NetCDF module says so for --netcdf before anything else
+// that is wrong, and writes nothing; its other outputs are written as ever.
+TEST(SitesOutputs, WithoutTheNetcdfModule) {
+    TempDir dir;
+    fill(dir);
+    fs::create_directory(dir / "bin");
+    const fs::path program = dir / "bin" / "ozone_sites";
+    fs::copy_file(OZONE_SITES_PROGRAM, program);
+    const auto before = snapshot(dir);
+    const char* const not_available = "ozone_sites: --netcdf is not available: this build has no NetCDF library (ozone_sites_netcdf.so is missing)";
+    const std::vector<std::string> refused[] = {
+        {"sites.csv", "--netcdf", "new.nc", "-q"},
+        {"no-such-list.csv", "--netcdf", "new.nc", "-q"},
+        {"sites.csv", "--netcdf", "-", "-q"},
+        {"sites.csv", "--netcdf", "new.nc", "--csv", "new.csv", "--ground", "no-such-ground.txt", "-q"},
+    };
+    for (const std::vector<std::string>& arguments : refused) {
+        const auto result = testing::run_command(dir.path(), program.string(), arguments);
+        EXPECT_EQ(result.status, 2) << arguments[0] << ": " << result.err;
+        EXPECT_NE(result.err.find(not_available), std::string::npos) << arguments[0] << ": " << result.err;
+        EXPECT_TRUE(snapshot(dir) == before) << arguments[0];
+    }
+    const auto csv = testing::run_command(dir.path(), program.string(), {"sites.csv", "--csv", "new.csv", "-q"});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_TRUE(fs::exists(dir / "new.csv"));
+    EXPECT_NE(testing::run_command(dir.path(), program.string(), {"--help"}).out.find("--netcdf is not available"), std::string::npos);
+}
+
 // Memory that runs out is said as such, with the status of a run that cannot write
 // its outputs, whether the NetCDF library cannot be loaded or the run needs more.
 TEST(SitesOutputs, OutOfMemoryIsSaidSo) {

@@ -4,6 +4,7 @@
 #include "sites/write/netcdf_loader.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "io/system.h"
 
@@ -42,5 +43,18 @@ const LoadedModule& loaded() {
 
 const NetcdfModule* netcdf_module() { return loaded().module; }
 const std::string& netcdf_module_problem() { return loaded().problem; }
+
+NetcdfModulePreload::NetcdfModulePreload(bool wanted) {
+    if (!wanted) return;
+    try {
+        loader_ = sys::start_thread([] { loaded(); });
+    } catch (const std::system_error&) {
+        // Loaded at first use instead.
+    }
+}
+
+NetcdfModulePreload::~NetcdfModulePreload() {
+    if (loader_.joinable()) loader_.join();
+}
 
 }  // namespace ozone

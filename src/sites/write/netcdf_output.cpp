@@ -91,15 +91,17 @@ constexpr std::size_t value_bytes_per_day = sizeof(float) + sizeof(std::int16_t)
 
 }  // namespace
 
-void NetcdfOutput::check_usable(const std::string& path) {
-    if (netcdf_module() == nullptr) {
-        // A library that cannot be mapped for lack of memory is no usage error.
-        const std::string& problem = netcdf_module_problem();
-        const bool memory = problem.find("failed to map segment") != std::string::npos || problem.find("cannot allocate memory") != std::string::npos;
-        if (memory)
-            throw run_failure(exit_status::file_failure, "out of memory: the NetCDF library cannot be loaded (" + problem + "); nothing written");
-        throw run_failure(exit_status::usage, "--netcdf is not available: " + problem);
-    }
+std::optional<RunFailure> NetcdfOutput::module_failure() {
+    if (netcdf_module() != nullptr) return std::nullopt;
+    // A library that cannot be mapped for lack of memory is no usage error.
+    const std::string& problem = netcdf_module_problem();
+    const bool memory = problem.find("failed to map segment") != std::string::npos || problem.find("cannot allocate memory") != std::string::npos;
+    if (memory)
+        return run_failure(exit_status::file_failure, "out of memory: the NetCDF library cannot be loaded (" + problem + "); nothing written");
+    return run_failure(exit_status::usage, "--netcdf is not available: " + problem);
+}
+
+void NetcdfOutput::check_file(const std::string& path) {
     struct stat info;
     if (path == "-" || (sys::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))) {
         RunFailure failure =

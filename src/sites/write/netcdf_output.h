@@ -12,14 +12,18 @@
 #include "sites/options.h"
 #include "sites/write/netcdf_interface.h"
 #include "sites/write/site_output.h"
+#include "text/failure.h"
 
 namespace ozone {
 
 class NetcdfOutput final : public SiteOutput {
 public:
-    // Throws RunFailure (status 2) when this build or machine cannot write NetCDF, or
-    // the file named is a stream or a device: the file is written at chosen offsets.
-    static void check_usable(const std::string& path);
+    // Throws RunFailure (status 2) when the file named is a stream or a device: the
+    // file is written at chosen offsets.
+    static void check_file(const std::string& path);
+    // Why this build or machine cannot write NetCDF (status 2; 12 without the memory
+    // to load the library), or nothing when it can.
+    static std::optional<RunFailure> module_failure();
 
     // The file options.netcdf of `sites`, with the list's other columns over station;
     // `source` says which grid files were read. With `ground`, the sites' ground data

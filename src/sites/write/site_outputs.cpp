@@ -10,12 +10,18 @@
 namespace ozone {
 
 void check_outputs_usable(const SitesOptions& options) {
-    if (options.netcdf) NetcdfOutput::check_usable(*options.netcdf);
+    if (options.netcdf) NetcdfOutput::check_file(*options.netcdf);
+}
+
+std::optional<RunFailure> output_library_failure(const SitesOptions& options) {
+    if (options.netcdf) return NetcdfOutput::module_failure();
+    return std::nullopt;
 }
 
 std::vector<std::unique_ptr<SiteOutput>> site_outputs(const SitesOptions& options, const std::vector<ListedSite>& sites,
                                                       const std::vector<ListColumn>& other_columns, const std::string& grid_source,
                                                       const GroundData* ground) {
+    if (const std::optional<RunFailure> failure = output_library_failure(options)) throw *failure;
     std::vector<std::unique_ptr<SiteOutput>> outputs;
     if (options.text) outputs.push_back(std::make_unique<TextOutput>(*options.text, sites));
     if (options.netcdf) outputs.push_back(std::make_unique<NetcdfOutput>(options, sites, other_columns, grid_source, ground));
