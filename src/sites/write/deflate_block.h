@@ -65,12 +65,13 @@ public:
     // At most 56 bits at a time: fewer than eight are left pending after each.
     void put(std::uint64_t value, int count) {
         pending_ |= value << filled_;
-        filled_ += count;
+        filled_ += static_cast<unsigned>(count);
         store();
-        const int whole_bytes = filled_ / 8;
+        // At most 63 bits are pending here, so at most seven whole bytes.
+        const unsigned whole_bytes = filled_ >> 3;
         at_ += whole_bytes;
-        pending_ = whole_bytes == 8 ? 0 : pending_ >> (8 * whole_bytes);
-        filled_ -= 8 * whole_bytes;
+        pending_ >>= 8 * whole_bytes;
+        filled_ &= 7u;
     }
     // Where the stream ends, the last byte padded with zeros.
     unsigned char* finish() { return at_ + (filled_ + 7) / 8; }
@@ -94,7 +95,7 @@ private:
 
     unsigned char* at_;
     std::uint64_t pending_ = 0;
-    int filled_ = 0;
+    unsigned filled_ = 0;
 };
 // Puts the tokens in a block with codes made for them; its first bit says whether
 // it ends the stream. `row` is the distance of the row matches (0 or 1: none).
