@@ -9,6 +9,10 @@
 
 #include "io/processor.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace ozone {
 namespace {
 
@@ -120,7 +124,16 @@ bool is_plain_grid_record(const char* record) {
     return best(record);
 }
 
-bool plain_values(const char* record, std::array<std::int32_t, 61>& values) {
+namespace {
+
+// The last field, alone: whether a blank follows a digit in it.
+bool last_value(const char* record, std::array<std::int32_t, 61>& values) {
+    const char* last = record + value_offset(61);
+    values[60] = plain_integer(last, 3);
+    return !((last[1] == ' ' && last[0] != ' ') || (last[2] == ' ' && last[1] != ' '));
+}
+
+bool plain_values_16(const char* record, std::array<std::int32_t, 61>& values) {
     // A field and the separator after it fill a 32-bit lane: digit bytes d0 d1 d2, then
     // the separator, which is not used.
     using Bytes = std::uint8_t __attribute__((vector_size(16)));
@@ -148,10 +161,55 @@ bool plain_values(const char* record, std::array<std::int32_t, 61>& values) {
         const Lanes32 sums = (halves & 0xFFFF) + (halves >> 16);
         for (std::size_t i = 0; i < 4; ++i) values[field + i] = static_cast<std::int32_t>(sums[i]);
     }
-    const char* last = record + value_offset(static_cast<int>(vector_fields) + 1);
-    values[vector_fields] = plain_integer(last, 3);
-    const bool last_blank_after_digit = (last[1] == ' ' && last[0] != ' ') || (last[2] == ' ' && last[1] != ' ');
-    return (blank_after_digit[0] | blank_after_digit[1] | blank_after_digit[2] | blank_after_digit[3]) == 0 && !last_blank_after_digit;
+    return (blank_after_digit[0] | blank_after_digit[1] | blank_after_digit[2] | blank_after_digit[3]) == 0 && last_value(record, values);
+}
+
+#if defined(__x86_64__)
+// Eight fields where the processor has AVX2: each lane's digit bytes weighted 100, 10
+// and 1 and summed by two multiply-adds; where a blank follows a digit goes into
+// `blank_after_digit`.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i eight_values(__m256i bytes, __m256i& blank_after_digit) {
+    const __m256i blank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '));
+    const __m256i inner_bytes = _mm256_set1_epi32(0x00FFFF00);
+    blank_after_digit = _mm256_or_si256(blank_after_digit, _mm256_and_si256(_mm256_andnot_si256(_mm256_slli_epi32(blank, 8), blank), inner_bytes));
+    const __m256i digits = _mm256_andnot_si256(blank, _mm256_sub_epi8(bytes, _mm256_set1_epi8('0')));
+    const __m256i weights = _mm256_set1_epi32(0x00010A64);  // 100, 10, 1 and 0 for the separator
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(digits, weights), _mm256_set1_epi16(1));
+}
+
+// Fields 57-60 take half a vector.
+[[gnu::target("avx2")]] bool plain_values_32(const char* record, std::array<std::int32_t, 61>& values) {
+    __m256i blank_after_digit = _mm256_setzero_si256();
+    constexpr std::size_t vector_fields = 56;
+    for (std::size_t field = 0; field < vector_fields; field += 8) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + value_offset(static_cast<int>(field) + 1)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(values.data() + field), eight_values(bytes, blank_after_digit));
+    }
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + value_offset(static_cast<int>(vector_fields) + 1)));
+    const __m256i last_four = eight_values(_mm256_zextsi128_si256(half), blank_after_digit);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values.data() + vector_fields), _mm256_castsi256_si128(last_four));
+    return _mm256_testz_si256(blank_after_digit, blank_after_digit) != 0 && last_value(record, values);
+}
+#endif
+
+std::vector<PlainValuesReading> available_readings() {
+    std::vector<PlainValuesReading> readings = {{"16-byte vectors", plain_values_16}};
+#if defined(__x86_64__)
+    if (processor_has_avx2()) readings.push_back({"AVX2", plain_values_32});
+#endif
+    return readings;
+}
+
+}  // namespace
+
+std::span<const PlainValuesReading> plain_values_readings() {
+    static const std::vector<PlainValuesReading> readings = available_readings();
+    return readings;
+}
+
+bool plain_values(const char* record, std::array<std::int32_t, 61>& values) {
+    static const PlainValuesReading::Function best = plain_values_readings().back().read;
+    return best(record, values);
 }
 
 bool is_plain_grid_record_bytewise(const char* record) {

@@ -46,6 +46,15 @@ inline std::int32_t plain_integer(const char* field, int width) {
 // with `values` unspecified, when a blank follows a digit: plain_integer reads those.
 bool plain_values(const char* record, std::array<std::int32_t, 61>& values);
 
+// Every vector width of plain_values that this processor can run, narrowest first;
+// plain_values uses the last.
+struct PlainValuesReading {
+    using Function = bool (*)(const char*, std::array<std::int32_t, 61>&);
+    const char* name;
+    Function read;
+};
+std::span<const PlainValuesReading> plain_values_readings();
+
 // Where the integer fields of a grid record start (0-based offsets).
 inline constexpr std::size_t year_offset = 0;
 inline constexpr std::size_t month_offset = 5;

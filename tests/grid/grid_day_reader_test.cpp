@@ -133,13 +133,19 @@ TEST(PlainGridRecord, AcceptsOnlyWhatTheGeneralReaderReadsAlike) {
         ASSERT_EQ(std::get<std::int32_t>(fields[0]), plain_integer(line.data() + year_offset, 4));
         ASSERT_EQ(std::get<std::int32_t>(fields[1]), plain_integer(line.data() + month_offset, 2));
         ASSERT_EQ(std::get<std::int32_t>(fields[2]), plain_integer(line.data() + day_offset, 2));
-        std::array<std::int32_t, 61> row{};
-        const bool whole_row = plain_values(line.data(), row);
         for (int col = 1; col <= 61; ++col) {
-            const std::int32_t read = std::get<std::int32_t>(fields[3 + static_cast<std::size_t>(col)]);
-            ASSERT_EQ(read, plain_integer(line.data() + value_offset(col), 3));
-            if (whole_row) {
-                ASSERT_EQ(read, row[static_cast<std::size_t>(col - 1)]) << col << ": " << line;
+            ASSERT_EQ(std::get<std::int32_t>(fields[3 + static_cast<std::size_t>(col)]), plain_integer(line.data() + value_offset(col), 3));
+        }
+        // Every vector width takes the row whole alike, and reads what the general reader reads.
+        std::array<std::int32_t, 61> unused{};
+        const bool whole_row = plain_values_readings().front().read(line.data(), unused);
+        for (const PlainValuesReading& reading : plain_values_readings()) {
+            std::array<std::int32_t, 61> row{};
+            ASSERT_EQ(reading.read(line.data(), row), whole_row) << reading.name << ": " << line;
+            if (!whole_row) continue;
+            for (int col = 1; col <= 61; ++col) {
+                ASSERT_EQ(std::get<std::int32_t>(fields[3 + static_cast<std::size_t>(col)]), row[static_cast<std::size_t>(col - 1)])
+                    << reading.name << ", column " << col << ": " << line;
             }
         }
     }
@@ -164,11 +170,14 @@ TEST(PlainGridRecord, WholeRowReadingTakesOnlyLeadingBlanks) {
             line.replace(value_offset(col), 3, c.field);
             line.resize(grid_record_scan_width, '\n');
             ASSERT_TRUE(is_plain_grid_record(line.data())) << line;
-            std::array<std::int32_t, 61> row{};
-            ASSERT_EQ(plain_values(line.data(), row), c.whole) << '"' << c.field << "\" in column " << col;
-            if (!c.whole) continue;
-            for (int other = 1; other <= 61; ++other) {
-                ASSERT_EQ(row[static_cast<std::size_t>(other - 1)], other == col ? c.value : 123) << '"' << c.field << "\" in column " << col;
+            for (const PlainValuesReading& reading : plain_values_readings()) {
+                std::array<std::int32_t, 61> row{};
+                ASSERT_EQ(reading.read(line.data(), row), c.whole) << reading.name << ": \"" << c.field << "\" in column " << col;
+                if (!c.whole) continue;
+                for (int other = 1; other <= 61; ++other) {
+                    ASSERT_EQ(row[static_cast<std::size_t>(other - 1)], other == col ? c.value : 123)
+                        << reading.name << ": \"" << c.field << "\" in column " << col;
+                }
             }
         }
     }
