@@ -16,21 +16,65 @@
 namespace ozone {
 namespace {
 
+// A chunk's shuffled planes made directly: each plane the fill value's byte
+// throughout, then each value's bytes at its place. The ground data is mostly the
+// fill value, so this is far less work than shuffling the whole chunk; and the
+// planes stay filled from one chunk to the next, the fill put back where the last
+// chunk's values stood.
+template <typename Value>
+class FillPlanes {
+public:
+    explicit FillPlanes(Value fill) : fill_(fill) {}
+
+    // Planes of `count` values, all the fill value but where values were put since.
+    void start(std::size_t count) {
+        if (count == count_) return;
+        count_ = count;
+        planes_.resize(count * sizeof(Value));
+        const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(Value)>>(fill_);
+        for (std::size_t b = 0; b < sizeof(Value); ++b) std::memset(planes_.data() + b * count, bytes[b], count);
+    }
+    // The bytes are put through a local pointer: a byte stored through the vector's
+    // own would make it load its pointer and size again for the next.
+    void put(std::size_t at, Value value) {
+        const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(Value)>>(value);
+        unsigned char* const planes = planes_.data() + at;
+        const std::size_t count = count_;
+        for (std::size_t b = 0; b < sizeof(Value); ++b) planes[b * count] = bytes[b];
+    }
+    void put_fill(std::size_t at) { put(at, fill_); }
+    std::span<const unsigned char> bytes() const { return planes_; }
+
+private:
+    Value fill_;
+    std::size_t count_ = 0;
+    std::vector<unsigned char> planes_;
+};
+
 // A thread's buffers and deflater, reached once per group rather than per chunk: a
 // thread-local of a loaded module is reached through a call. Each chunk keeps only
 // its own bytes: a group's chunks wait for their turn to be written, and room to
 // spare in each would add up over the groups waiting.
 struct ThreadScratch {
     std::vector<unsigned char> shuffled;
+    FillPlanes<float> ground_means{fill_o3_inter};
+    FillPlanes<std::int16_t> ground_counts{fill_o3_grid};
     std::vector<std::size_t> first_ground_day;
     std::vector<std::size_t> next_ground_day;
     RunDeflater deflater;
 
-    void deflate(const DeflatePlanes& planes, std::vector<unsigned char>& out) {
-        const std::span<const unsigned char> stream = deflater.deflate(shuffled, planes);
+    void deflate(std::span<const unsigned char> bytes, const DeflatePlanes& planes, std::vector<unsigned char>& out) {
+        const std::span<const unsigned char> stream = deflater.deflate(bytes, planes);
         out = std::vector<unsigned char>(stream.begin(), stream.end());
     }
 };
+
+// The calling thread's scratch. Not inlined: where the thread-local is named, each
+// use may find it again through a call; the reference returned is kept instead.
+[[gnu::noinline]] ThreadScratch& thread_scratch() {
+    thread_local ThreadScratch scratch;
+    return scratch;
+}
 
 // Each time chunk of the columns into its own stream, with the planes in
 // `stored_planes` (bit p for plane p) stored as they are: the low bytes of the
@@ -44,30 +88,9 @@ void compress_values(const std::vector<Value>& columns, std::size_t column_days,
     for (std::size_t c = 0; c < out.size(); ++c) {
         chunk_planes(reinterpret_cast<const unsigned char*>(columns.data()), sizeof(Value), columns.size() / column_days, column_days, c * shape.days,
                      shape.days, thread.shuffled);
-        thread.deflate({.count = sizeof(Value), .stored = stored_planes, .row = 0}, out[c]);
+        thread.deflate(thread.shuffled, {.count = sizeof(Value), .stored = stored_planes, .row = 0}, out[c]);
     }
 }
-
-// A chunk's shuffled planes made directly: each plane the fill value's byte
-// throughout, then each value's bytes at its place. The ground data is mostly the
-// fill value, so this is far less work than shuffling the whole chunk.
-template <typename Value>
-class ShuffledPlanes {
-public:
-    ShuffledPlanes(std::vector<unsigned char>& planes, std::size_t count, Value fill) : planes_(planes), count_(count) {
-        planes_.resize(count * sizeof(Value));
-        const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(Value)>>(fill);
-        for (std::size_t b = 0; b < sizeof(Value); ++b) std::memset(planes_.data() + b * count, bytes[b], count);
-    }
-    void put(std::size_t at, Value value) {
-        const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(Value)>>(value);
-        for (std::size_t b = 0; b < sizeof(Value); ++b) planes_[b * count_ + at] = bytes[b];
-    }
-
-private:
-    std::vector<unsigned char>& planes_;
-    std::size_t count_;
-};
 
 // The ground data's chunks, made from each station's days: few stations have them.
 // A chunk without any is left out, empty (the file gives the fill value there);
@@ -106,21 +129,27 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
             counts[c].clear();
             continue;
         }
-        // Both variables in turn, each chunk keeping only its own bytes.
-        const auto compress = [&](auto fill, auto value_of, std::vector<unsigned char>& out) {
-            ShuffledPlanes planes(thread.shuffled, shape.days * stations, fill);
+        // Each day of the chunk at its place.
+        const auto for_each_place = [&](auto visit) {
             for (std::size_t station = 0; station < stations; ++station) {
                 const std::span<const GroundDay> days = values.ground[station];
                 for (std::size_t d = first_day[station]; d < next_day[station]; ++d) {
-                    planes.put(static_cast<std::size_t>(days[d].index - first_index) * stations + station, value_of(days[d]));
+                    visit(static_cast<std::size_t>(days[d].index - first_index) * stations + station, days[d]);
                 }
             }
-            thread.deflate({.count = 1, .stored = 0, .row = stations}, out);
+        };
+        // Both variables in turn, each chunk keeping only its own bytes.
+        const auto compress = [&](auto& planes, auto value_of, std::vector<unsigned char>& out) {
+            planes.start(shape.days * stations);
+            for_each_place([&](std::size_t at, const GroundDay& day) { planes.put(at, value_of(day)); });
+            thread.deflate(planes.bytes(), {.count = 1, .stored = 0, .row = stations}, out);
+            for_each_place([&](std::size_t at, const GroundDay&) { planes.put_fill(at); });
         };
         compress(
-            fill_o3_inter, [](const GroundDay& day) { return day.mean; }, means[c]);
+            thread.ground_means, [](const GroundDay& day) { return day.mean; }, means[c]);
         compress(
-            fill_o3_grid, [](const GroundDay& day) { return static_cast<std::int16_t>(std::min<std::uint16_t>(day.count, 32767)); }, counts[c]);
+            thread.ground_counts, [](const GroundDay& day) { return static_cast<std::int16_t>(std::min<std::uint16_t>(day.count, 32767)); },
+            counts[c]);
     }
 }
 
@@ -128,7 +157,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
 
 void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) {
     const std::size_t days = values.days;
-    thread_local ThreadScratch thread;
+    ThreadScratch& thread = thread_scratch();
     // Chunks hold the values in this machine's order, as the variables' native types
     // declare; the planes stored as they are hold the low bytes: o3_inter's two low
     // mantissa bytes, o3_grid's low byte.
