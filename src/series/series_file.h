@@ -44,10 +44,10 @@ inline MergedDay merged_day(const DayTables& tables, std::size_t slot) {
             (sat_inter_is_data || sat_grid_is_data) ? 1 : 0, sat_inter_is_data ? tables.sat.method[slot] : tables.model.method[slot]};
 }
 
-// Whether the merge of the day in `slot` reads nothing of the model there: the
-// satellite gives both columns.
-inline bool satellite_gives_both(const DayTables& tables, std::size_t slot) {
-    return tables.sat.inter[slot] > series_data_threshold && tables.sat.grid[slot] > series_data_threshold_grid;
+// Whether a source's tables give both columns of the day in `slot`: where the
+// satellite's do, the merge reads nothing of the model there.
+inline bool gives_both_columns(const SourceTables& tables, std::size_t slot) {
+    return tables.inter[slot] > series_data_threshold && tables.grid[slot] > series_data_threshold_grid;
 }
 
 // The merged row of a date in 1950-2004.

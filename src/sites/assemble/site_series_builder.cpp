@@ -14,20 +14,17 @@ SiteSeries SiteSeriesBuilder::build(const ListedSite& site, bool with_rows, cons
     // The tables were filled with the markers once: every site writes the same slots
     // of the satellite's table, those of the band's stored days, in the same order, so
     // nothing of the site before stays in the band's slots.
-    const auto every_day = [](const PlacedDate&) { return false; };
-    load(band.first_satellite, estimator, tables_->sat, every_day);
+    load(band.first_satellite, estimator, tables_->sat, nullptr);
     // The merge reads the model's values of a date only where the satellite lacks one
     // of them: the model's other slots may keep the site before's values unread.
-    load(band.model, estimator, tables_->model,
-         [&](const PlacedDate& date) { return satellite_gives_both(*tables_, static_cast<std::size_t>(date.index - 1)); });
+    load(band.model, estimator, tables_->model, &tables_->sat);
     rows_.clear();
     if (with_rows) {
         for_each_merged_date(
             [&](std::int32_t year, std::int32_t month, std::int32_t day) { rows_.push_back(merged_row(*tables_, year, month, day)); });
     }
     const std::size_t merged_rows = rows_.size();
-    for_each_site_day(
-        band.second_satellite, estimator, [&](const SiteDay& day) { rows_.push_back(late_satellite_row(day)); }, every_day);
+    for_each_site_day(band.second_satellite, estimator, [&](const SiteDay& day) { rows_.push_back(late_satellite_row(day)); });
     const std::span<const SeriesRow> rows(rows_);
     return {*tables_, with_rows ? rows : std::span<const SeriesRow>(), rows.subspan(merged_rows), band.first_index, band.end_index};
 }

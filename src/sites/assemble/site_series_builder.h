@@ -10,6 +10,7 @@
 
 #include "series/series_file.h"
 #include "sites/assemble/day_bands.h"
+#include "sites/assemble/uncovered_days.h"
 #include "sites/list/site_list.h"
 #include "sites/read/grid_days.h"
 
@@ -44,9 +45,10 @@ public:
     SiteSeries build(const ListedSite& site, bool with_rows, const DayBand& band);
 
 private:
-    // Estimates the site's values of the stored days of `run`, a tile at a time, except
-    // the days whose date needless(date) says no one reads, and calls take(tile) for
-    // each tile with any day read.
+    // Estimates the site's values of the stored days of `run`, a tile at a time, and
+    // calls take(tile) for each tile with any day read. With `covering`, the tables of
+    // the satellite, the days where it gives both columns are read by no one: the
+    // merge takes neither column from this file there.
     struct Tile {
         const PointDays& days;
         std::size_t first;            // the tile's first row
@@ -55,12 +57,12 @@ private:
         std::size_t needed;           // how many of tile_needed_ are read
         const std::int16_t* nearest;  // the raw values at the nearest point, from `first`
     };
-    template <typename Take, typename Needless>
-    void for_each_site_tile(const RowRun& run, const SiteEstimator& site, Take take, Needless needless);
+    template <typename Take>
+    void for_each_site_tile(const RowRun& run, const SiteEstimator& site, Take take, const SourceTables* covering);
     // Calls take(day) with the site's values of every stored day of all `runs` of a
-    // file, in file order, except the days whose date needless(date) says no one reads.
-    template <typename Take, typename Needless>
-    void for_each_site_day(const std::vector<RowRun>& runs, const SiteEstimator& site, Take take, Needless needless) {
+    // file, in file order.
+    template <typename Take>
+    void for_each_site_day(const std::vector<RowRun>& runs, const SiteEstimator& site, Take take) {
         for (const RowRun& run : runs) {
             for_each_site_tile(
                 run, site,
@@ -70,13 +72,13 @@ private:
                         take(SiteDay{tile.days.date(tile.first + r), {tile_value_[r], tile_method_[r]}, tile.nearest[r]});
                     }
                 },
-                needless);
+                nullptr);
         }
     }
     // Stores the site's values of the days someone reads in the file's tables, in file
-    // order, so that a later day of the same date overwrites an earlier one.
-    template <typename Needless>
-    void load(const std::vector<RowRun>& runs, const SiteEstimator& site, SourceTables& tables, Needless needless) {
+    // order, so that a later day of the same date overwrites an earlier one; with
+    // `covering`, as for_each_site_tile.
+    void load(const std::vector<RowRun>& runs, const SiteEstimator& site, SourceTables& tables, const SourceTables* covering) {
         for (const RowRun& run : runs) {
             for_each_site_tile(
                 run, site,
@@ -97,7 +99,7 @@ private:
                     std::copy_n(tile_method_.data() + tile.from, count, tables.method.data() + slot);
                     std::copy_n(tile.nearest + tile.from, count, tables.grid.data() + slot);
                 },
-                needless);
+                covering);
         }
     }
 
@@ -112,8 +114,8 @@ private:
     std::array<std::uint8_t, PointDays::tile_days> tile_needed_{};
 };
 
-template <typename Take, typename Needless>
-void SiteSeriesBuilder::for_each_site_tile(const RowRun& run, const SiteEstimator& site, Take take, Needless needless) {
+template <typename Take>
+void SiteSeriesBuilder::for_each_site_tile(const RowRun& run, const SiteEstimator& site, Take take, const SourceTables* covering) {
     const PointDays& days = *run.days;
     const std::size_t point_count = site.points_used().size();
     std::array<const std::int16_t*, 5> values{};
@@ -130,8 +132,16 @@ void SiteSeriesBuilder::for_each_site_tile(const RowRun& run, const SiteEstimato
         const std::size_t from = std::max(run.begin, first) - first;
         const std::size_t count = std::min(PointDays::tile_days, run.end - first);
         std::size_t needed = 0;
-        for (std::size_t r = from; r < count; ++r) {
-            if (!needless(days.date(first + r))) tile_needed_[needed++] = static_cast<std::uint8_t>(r);
+        if (covering == nullptr) {
+            for (std::size_t r = from; r < count; ++r) tile_needed_[needed++] = static_cast<std::uint8_t>(r);
+        } else if (days.consecutive_dates(first)) {
+            const auto slot = static_cast<std::size_t>(days.date(first + from).index - 1);
+            needed = uncovered_days(*covering, slot, from, count, tile_needed_.data());
+        } else {
+            for (std::size_t r = from; r < count; ++r) {
+                const auto slot = static_cast<std::size_t>(days.date(first + r).index - 1);
+                if (!gives_both_columns(*covering, slot)) tile_needed_[needed++] = static_cast<std::uint8_t>(r);
+            }
         }
         if (needed == 0) continue;
         // Vectors of days where at least a quarter of them are read; the few others one
