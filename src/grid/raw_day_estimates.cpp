@@ -10,12 +10,15 @@
 #include "grid/day_vectors.h"
 #include "io/processor.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace ozone {
 namespace {
 
-// Inlined into each instruction-set variant below, so that every variant is
-// compiled with its own vector instructions; no vector crosses a call. `Low` and
-// `High` number the lanes of each half of a vector of days.
+// The compiler's own vectors of days, for the variant every build has; no vector
+// crosses a call. `Low` and `High` number the lanes of each half of a vector of days.
 template <std::size_t Days, std::size_t... Low, std::size_t... High>
 [[gnu::always_inline]] inline std::size_t estimate_by_vectors(std::index_sequence<Low...>, std::index_sequence<High...>,
                                                               const std::int16_t* const* raw, const CornerWeights* weights, std::size_t from,
@@ -79,9 +82,52 @@ std::size_t estimate_4(const std::int16_t* const* raw, const CornerWeights* weig
     return estimate_by_vectors<4>(LowLanes<4>{}, HighLanes<4>{}, raw, weights, from, end, value, method);
 }
 #if defined(__x86_64__)
+// Eight days where the processor has AVX2, written with its instructions: the
+// compiler takes the halves of a vector of eight through memory, two days at a time.
+// The arithmetic is that of estimate_by_vectors.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 reals_8(const std::int16_t* days) {
+    const __m256i raw = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(days)));
+    return _mm256_add_ps(_mm256_cvtepi32_ps(raw), _mm256_set1_ps(1.0e-5f));
+}
+
+// The weight times each of four days' reals, in double.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d weighted_4(__m128 reals, __m256d weight) {
+    return _mm256_mul_pd(_mm256_cvtps_pd(reals), weight);
+}
+
 [[gnu::target("avx2")]] std::size_t estimate_8(const std::int16_t* const* raw, const CornerWeights* weights, std::size_t from, std::size_t end,
                                                float* value, std::uint8_t* method) {
-    return estimate_by_vectors<8>(LowLanes<8>{}, HighLanes<8>{}, raw, weights, from, end, value, method);
+    std::size_t r = from;
+    if (weights == nullptr) {
+        for (; r + 8 <= end; r += 8) {
+            _mm256_storeu_ps(value + r, reals_8(raw[0] + r));
+            std::memset(method + r, 1, 8);
+        }
+        return r;
+    }
+    const __m256d w[4] = {_mm256_set1_pd(weights->sw), _mm256_set1_pd(weights->se), _mm256_set1_pd(weights->ne), _mm256_set1_pd(weights->nw)};
+    const __m256 threshold = _mm256_set1_ps(corner_threshold);
+    for (; r + 8 <= end; r += 8) {
+        const __m256 nearest = reals_8(raw[0] + r);
+        // The four corners' terms added left to right in double, half the days at a time.
+        const __m256 first = reals_8(raw[1] + r);
+        __m256 corners = _mm256_cmp_ps(first, threshold, _CMP_GE_OQ);
+        __m256d low = weighted_4(_mm256_castps256_ps128(first), w[0]);
+        __m256d high = weighted_4(_mm256_extractf128_ps(first, 1), w[0]);
+        for (std::size_t i = 1; i < 4; ++i) {
+            const __m256 real = reals_8(raw[i + 1] + r);
+            corners = _mm256_and_ps(corners, _mm256_cmp_ps(real, threshold, _CMP_GE_OQ));
+            low = _mm256_add_pd(low, weighted_4(_mm256_castps256_ps128(real), w[i]));
+            high = _mm256_add_pd(high, weighted_4(_mm256_extractf128_ps(real, 1), w[i]));
+        }
+        const __m256 bilinear = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(low)), _mm256_cvtpd_ps(high), 1);
+        _mm256_storeu_ps(value + r, _mm256_blendv_ps(nearest, bilinear, corners));
+        // bilinear 0, nearest point 1: one more than the corners' lanes, -1 or 0.
+        const __m256i methods = _mm256_add_epi32(_mm256_castps_si256(corners), _mm256_set1_epi32(1));
+        const __m128i shorts = _mm_packs_epi32(_mm256_castsi256_si128(methods), _mm256_extracti128_si256(methods, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(method + r), _mm_packus_epi16(shorts, shorts));
+    }
+    return r;
 }
 #endif
 
