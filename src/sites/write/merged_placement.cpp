@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "grid/data_thresholds.h"
 #include "grid/day_vectors.h"
 #include "io/processor.h"
@@ -14,9 +18,8 @@
 namespace ozone {
 namespace {
 
-// Inlined into each instruction-set variant below, so that every variant is
-// compiled with its own vector instructions. Comparisons give -1 in the lanes
-// where they hold.
+// The compiler's own vectors of days, for the variant every build has.
+// Comparisons give -1 in the lanes where they hold.
 template <std::size_t Days>
 [[gnu::always_inline]] inline std::size_t place_by_vectors(const DayTables& tables, std::int32_t first, std::int32_t end, DatedColumns& columns,
                                                            std::size_t station) {
@@ -76,9 +79,63 @@ std::size_t place_4(const DayTables& tables, std::int32_t first, std::int32_t en
     return place_by_vectors<4>(tables, first, end, columns, station);
 }
 #if defined(__x86_64__)
+// Eight lanes of 32 bits as eight shorts, and as eight bytes (the values fit).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i shorts_of(__m256i lanes) {
+    return _mm_packs_epi32(_mm256_castsi256_si128(lanes), _mm256_extracti128_si256(lanes, 1));
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void put_bytes(std::int8_t* at, __m256i lanes) {
+    const __m128i shorts = shorts_of(lanes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packs_epi16(shorts, shorts));
+}
+// Eight method codes as 32-bit lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i methods_of(const EstimateMethod* methods) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(methods)));
+}
+
+// Eight days where the processor has AVX2, written with its instructions: the
+// compiler widens and narrows the methods and codes a lane at a time. The rules are
+// those of place_by_vectors.
 [[gnu::target("avx2")]] std::size_t place_8(const DayTables& tables, std::int32_t first, std::int32_t end, DatedColumns& columns,
                                             std::size_t station) {
-    return place_by_vectors<8>(tables, first, end, columns, station);
+    if (end <= first) return 0;
+    const auto count = static_cast<std::size_t>(end - first);
+    const auto slot = static_cast<std::size_t>(first - 1);
+    const std::size_t at = station * columns.days + static_cast<std::size_t>(first - columns.first_index);
+    const SourceTables& sat = tables.sat;
+    const SourceTables& model = tables.model;
+    float* __restrict o3_inter = columns.o3_inter.data() + at;
+    std::int16_t* __restrict o3_grid = columns.o3_grid.data() + at;
+    std::int8_t* __restrict source = columns.source.data() + at;
+    std::int8_t* __restrict method = columns.method.data() + at;
+    const __m256 merge_threshold = _mm256_set1_ps(series_data_threshold);
+    const __m256i merge_threshold_grid = _mm256_set1_epi32(series_data_threshold_grid);
+    const __m256 cell_threshold = _mm256_set1_ps(dated_data_threshold);
+    const __m256i below_cell_threshold_grid = _mm256_set1_epi32(dated_data_threshold_grid - 1);
+    const __m256i fill_byte_lanes = _mm256_set1_epi32(fill_byte);
+    std::size_t d = 0;
+    for (; d + 8 <= count; d += 8) {
+        const __m256 sat_inter = _mm256_loadu_ps(sat.inter.data() + slot + d);
+        const __m256i sat_grid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sat.grid.data() + slot + d));
+        // The merge: each column the satellite's where it is data, the model's elsewhere.
+        const __m256 sat_inter_is_data = _mm256_cmp_ps(sat_inter, merge_threshold, _CMP_GT_OQ);
+        const __m256i sat_grid_is_data = _mm256_cmpgt_epi32(sat_grid, merge_threshold_grid);
+        const __m256 inter = _mm256_blendv_ps(_mm256_loadu_ps(model.inter.data() + slot + d), sat_inter, sat_inter_is_data);
+        const __m256i grid =
+            _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(model.grid.data() + slot + d)), sat_grid, sat_grid_is_data);
+        const __m256i how = _mm256_blendv_epi8(methods_of(model.method.data() + slot + d), methods_of(sat.method.data() + slot + d),
+                                               _mm256_castps_si256(sat_inter_is_data));
+        // The cells: each value where it counts as data, the fill value elsewhere.
+        const __m256 has_inter = _mm256_cmp_ps(inter, cell_threshold, _CMP_GE_OQ);
+        const __m256i has_grid = _mm256_cmpgt_epi32(grid, below_cell_threshold_grid);
+        const __m256i has_inter_lanes = _mm256_castps_si256(has_inter);
+        const __m256i from_satellite =
+            _mm256_and_si256(_mm256_or_si256(_mm256_castps_si256(sat_inter_is_data), sat_grid_is_data), _mm256_set1_epi32(1));
+        _mm256_storeu_ps(o3_inter + d, _mm256_blendv_ps(_mm256_set1_ps(fill_o3_inter), inter, has_inter));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o3_grid + d), shorts_of(_mm256_blendv_epi8(_mm256_set1_epi32(fill_o3_grid), grid, has_grid)));
+        put_bytes(source + d, _mm256_blendv_epi8(fill_byte_lanes, from_satellite, _mm256_or_si256(has_inter_lanes, has_grid)));
+        put_bytes(method + d, _mm256_blendv_epi8(fill_byte_lanes, how, has_inter_lanes));
+    }
+    return d;
 }
 #endif
 
