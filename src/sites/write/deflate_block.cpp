@@ -35,12 +35,17 @@ std::array<std::uint8_t, Size> code_lengths(std::array<std::uint32_t, Size> freq
         // Huffman's merging with two queues: the symbols by weight, and the merged
         // nodes, which are made in order of weight. Nodes 0 .. used_count-1 are the
         // symbols by weight; merged nodes follow, each after its children.
+        // Sorted as numbers that hold the weight above the symbol: no comparison loads
+        // the weights.
+        std::array<std::uint64_t, Size> keys;
+        for (std::size_t i = 0; i < used_count; ++i) keys[i] = std::uint64_t{frequencies[used[i]]} << 32 | used[i];
+        std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(used_count));
         std::array<std::uint32_t, Size> leaves;
-        std::copy_n(used.begin(), used_count, leaves.begin());
-        std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(used_count),
-                  [&](std::uint32_t a, std::uint32_t b) { return frequencies[a] != frequencies[b] ? frequencies[a] < frequencies[b] : a < b; });
         std::array<std::uint64_t, 2 * Size> weight;
-        for (std::size_t i = 0; i < used_count; ++i) weight[i] = frequencies[leaves[i]];
+        for (std::size_t i = 0; i < used_count; ++i) {
+            leaves[i] = static_cast<std::uint32_t>(keys[i]);
+            weight[i] = keys[i] >> 32;
+        }
         std::array<std::uint32_t, 2 * Size> parent;
         std::uint32_t next_leaf = 0;
         const auto leaf_count = static_cast<std::uint32_t>(used_count);
