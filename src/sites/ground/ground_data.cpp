@@ -253,6 +253,19 @@ std::vector<std::vector<GroundDay>> sites_daily_means(std::deque<GroundCollector
 
 }  // namespace
 
+std::size_t first_ground_day(std::span<const GroundDay> days, std::size_t hint, std::int32_t index) {
+    std::size_t low = hint <= days.size() && (hint == 0 || days[hint - 1].index < index) ? hint : 0;
+    std::size_t step = 1;
+    while (low + step <= days.size() && days[low + step - 1].index < index) {
+        low += step;
+        step *= 2;
+    }
+    const auto end = days.begin() + static_cast<std::ptrdiff_t>(std::min(low + step - 1, days.size()));
+    const auto first =
+        std::partition_point(days.begin() + static_cast<std::ptrdiff_t>(low), end, [&](const GroundDay& day) { return day.index < index; });
+    return static_cast<std::size_t>(first - days.begin());
+}
+
 void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std::vector<float>& by_day) {
     by_day.assign(static_cast<std::size_t>(time_count), std::numeric_limits<float>::quiet_NaN());
     for (const GroundDay& day : days) {

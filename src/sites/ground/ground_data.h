@@ -42,6 +42,12 @@ private:
     std::vector<std::string> warnings_;
 };
 
+// The first of a site's `days` (in order of their index) from day index `index` on,
+// or their end. Searched forward from `hint`, in steps that double, when the day
+// before it lies before `index`, as where the days of the band before ended; from
+// the first day otherwise. Any hint gives the same day.
+std::size_t first_ground_day(std::span<const GroundDay> days, std::size_t hint, std::int32_t index);
+
 // The site's ground means by day, index 1 at [0], over `time_count` days: NaN on a
 // day without ground data.
 void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std::vector<float>& by_day);

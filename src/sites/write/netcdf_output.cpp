@@ -76,6 +76,9 @@ private:
 struct PartColumns {
     std::vector<DatedColumns> groups;
     std::size_t used = 0;  // groups of the part at hand
+    // Where each site's ground days of its next band begin, as this worker last found:
+    // a hint, checked where it is used.
+    std::vector<std::size_t> next_ground_day;
 };
 
 PartColumns& worker_part() {
@@ -198,11 +201,14 @@ void NetcdfOutput::add_site(std::size_t, std::size_t position, const ListedSite&
     }
     place_series(dated, description_.time_count, station, series);
     if (ground_ == nullptr) return;
-    const std::span<const GroundDay> days = ground_->days_of(static_cast<std::size_t>(&site - sites_.data()));
+    const auto site_index = static_cast<std::size_t>(&site - sites_.data());
+    const std::span<const GroundDay> days = ground_->days_of(site_index);
     const std::int32_t ground_end = std::min(end, description_.time_count + 1);
-    const auto first = std::partition_point(days.begin(), days.end(), [&](const GroundDay& day) { return day.index < series.first_index; });
-    const auto beyond = std::partition_point(first, days.end(), [&](const GroundDay& day) { return day.index < ground_end; });
-    dated.ground[station] = {first, beyond};
+    if (part.next_ground_day.size() != sites_.size()) part.next_ground_day.assign(sites_.size(), 0);
+    std::size_t& next = part.next_ground_day[site_index];
+    const std::size_t first = first_ground_day(days, next, series.first_index);
+    next = first_ground_day(days, first, std::max(ground_end, series.first_index));
+    dated.ground[station] = days.subspan(first, next - first);
 }
 
 void NetcdfOutput::complete_part(std::size_t slot) {

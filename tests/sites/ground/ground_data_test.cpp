@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -115,6 +116,22 @@ TEST(GroundData, EveryValueOfADayInItsMean) {
             EXPECT_TRUE(ground.days_of(3).empty()) << what;
             EXPECT_TRUE(same_days(ground.days_of(4), station_6)) << what;
         }
+    }
+}
+
+// The first day from an index on is the same from every hint, right, stale or out
+// of range, over days with gaps, before the first and after the last.
+TEST(GroundData, FirstDayFromAnyHint) {
+    std::vector<GroundDay> days;
+    for (std::int32_t index = 3; index < 400; index += 1 + index % 7) days.push_back({index, 300.0f, 1});
+    const std::span<const GroundDay> all(days);
+    for (std::int32_t index = 0; index <= 402; ++index) {
+        const auto expected = static_cast<std::size_t>(
+            std::partition_point(days.begin(), days.end(), [&](const GroundDay& day) { return day.index < index; }) - days.begin());
+        for (std::size_t hint = 0; hint <= days.size() + 2; ++hint) {
+            ASSERT_EQ(first_ground_day(all, hint, index), expected) << "index " << index << ", hint " << hint;
+        }
+        EXPECT_EQ(first_ground_day({}, 0, index), 0u);
     }
 }
 
