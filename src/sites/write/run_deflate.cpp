@@ -110,7 +110,17 @@ Token* find_matches(std::span<const unsigned char> bytes, std::size_t row, RunDe
         mark_match_starts(marks.row_repeats, marks.starts);
     }
     Token* out = tokens;
-    for (std::size_t at = 0; at < size;) {
+    std::size_t at = 0;
+    // The longer match of the two from `at`, the run of the byte before where they are
+    // as long.
+    const auto put_match = [&](std::size_t row_repeat, std::size_t repeat) {
+        const bool by_row = row_repeat > repeat;
+        const std::size_t length = by_row ? row_repeat : repeat;
+        *out++ = static_cast<Token>((by_row ? row_matches : 256) + length);
+        counts.add_match(length);
+        at += length;
+    };
+    while (at < size) {
         // The next match's start, or the end.
         std::size_t w = at / 64;
         std::uint64_t starts = marks.starts[w] & (~std::uint64_t{0} << (at % 64));
@@ -121,22 +131,34 @@ Token* find_matches(std::span<const unsigned char> bytes, std::size_t row, RunDe
             counts.add_byte(data[at]);
         }
         if (at == size) break;
-        const std::size_t repeat = ones_from(marks.repeats, at);
-        const std::size_t row_repeat = row > 1 ? ones_from(marks.row_repeats, at) : 0;
-        const bool by_row = row_repeat > repeat;
+        // Most runs end within the next 64 bits: both marks' bits from here, taken once.
+        const std::uint64_t repeat_bits = bits_from(marks.repeats, at);
+        std::size_t repeat = static_cast<std::size_t>(std::countr_zero(~repeat_bits));
+        if (repeat == 64) repeat = ones_from(marks.repeats, at);
+        std::size_t row_repeat = 0;
+        if (row > 1) {
+            row_repeat = static_cast<std::size_t>(std::countr_zero(~bits_from(marks.row_repeats, at)));
+            if (row_repeat == 64) row_repeat = ones_from(marks.row_repeats, at);
+        }
         // A row's match where no run starts yet, as after a value among fill values,
         // breaks off where either row has a value. When a run starting on the next
-        // byte reaches as far, the byte goes alone and the run follows.
-        if (by_row && repeat < shortest_match && at + 1 < size && 1 + ones_from(marks.repeats, at + 1) >= row_repeat) {
-            *out++ = data[at];
-            counts.add_byte(data[at]);
-            ++at;
-            continue;
+        // byte reaches as far, the byte goes alone and the run follows. Only where
+        // the byte does not repeat the one before can the next one's run reach so far.
+        if (row_repeat > repeat && repeat == 0 && at + 1 < size) {
+            std::size_t next_run = static_cast<std::size_t>(std::countr_zero(~(repeat_bits >> 1)));
+            if (next_run == 63) next_run = ones_from(marks.repeats, at + 1);
+            if (1 + next_run >= row_repeat) {
+                *out++ = data[at];
+                counts.add_byte(data[at]);
+                ++at;
+                // The match that follows, as the next step would choose it. The row's
+                // match from there is one shorter: it ends within a row, where the row
+                // below the byte before meets the run, so it was never cut at the longest.
+                if (next_run >= shortest_match) put_match(row_repeat - 1, next_run);
+                continue;
+            }
         }
-        const std::size_t length = by_row ? row_repeat : repeat;
-        *out++ = static_cast<Token>((by_row ? row_matches : 256) + length);
-        counts.add_match(length);
-        at += length;
+        put_match(row_repeat, repeat);
     }
     return out;
 }
