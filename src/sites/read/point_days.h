@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,24 @@
 #include "sites/read/site_points.h"
 
 namespace ozone {
+
+// An allocator that leaves new values unset. Every slot of a kept day is written
+// before anything reads it, and the store is hundreds of megabytes: zeroing it first
+// cost a pass over all of it. Fresh pages come zeroed from the system anyway.
+template <typename Value>
+struct UnsetAllocator : std::allocator<Value> {
+    UnsetAllocator() = default;
+    template <typename Other>
+    explicit UnsetAllocator(const UnsetAllocator<Other>&) noexcept {}
+    template <typename Other>
+    struct rebind {
+        using other = UnsetAllocator<Other>;
+    };
+    template <typename Other>
+    void construct(Other* at) noexcept {
+        ::new (static_cast<void*>(at)) Other;
+    }
+};
 
 // Grid days in file order: the date of each and its raw values at the points of a
 // SitePoints. Raw values are three-column integers, -99 to 999, so 16 bits hold them.
@@ -58,7 +78,7 @@ private:
     std::size_t point_count_;
     std::vector<PlacedDate> dates_;
     std::vector<std::uint8_t> consecutive_;  // by tile
-    std::vector<std::int16_t> values_;
+    std::vector<std::int16_t, UnsetAllocator<std::int16_t>> values_;
     std::int16_t* next_day_ = nullptr;  // the first point's value of the day being read
 };
 
