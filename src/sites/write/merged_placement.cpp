@@ -18,6 +18,24 @@
 namespace ozone {
 namespace {
 
+// Where a station's days from `first` to `end` - 1 lie: the day tables' slot of the
+// first, and its place in each column.
+struct StationDays {
+    std::size_t count;
+    std::size_t slot;
+    float* o3_inter;
+    std::int16_t* o3_grid;
+    std::int8_t* source;
+    std::int8_t* method;
+};
+
+StationDays station_days(std::int32_t first, std::int32_t end, DatedColumns& columns, std::size_t station) {
+    if (end <= first) return {0, 0, nullptr, nullptr, nullptr, nullptr};
+    const std::size_t at = station * columns.days + static_cast<std::size_t>(first - columns.first_index);
+    return {static_cast<std::size_t>(end - first), static_cast<std::size_t>(first - 1), columns.o3_inter.data() + at,
+            columns.o3_grid.data() + at,           columns.source.data() + at,          columns.method.data() + at};
+}
+
 // The compiler's own vectors of days, for the variant every build has.
 // Comparisons give -1 in the lanes where they hold.
 template <std::size_t Days>
@@ -26,17 +44,16 @@ template <std::size_t Days>
     using V = DayVectors<Days>;
     using Floats = typename V::Floats;
     using Ints = typename V::Ints;
-    if (end <= first) return 0;
-    const auto count = static_cast<std::size_t>(end - first);
-    const auto slot = static_cast<std::size_t>(first - 1);
-    const std::size_t at = station * columns.days + static_cast<std::size_t>(first - columns.first_index);
+    const StationDays days = station_days(first, end, columns, station);
+    const std::size_t count = days.count;
+    const std::size_t slot = days.slot;
     // Local pointers: the columns' stores cannot change the tables' values.
     const SourceTables& sat = tables.sat;
     const SourceTables& model = tables.model;
-    float* __restrict o3_inter = columns.o3_inter.data() + at;
-    std::int16_t* __restrict o3_grid = columns.o3_grid.data() + at;
-    std::int8_t* __restrict source = columns.source.data() + at;
-    std::int8_t* __restrict method = columns.method.data() + at;
+    float* __restrict o3_inter = days.o3_inter;
+    std::int16_t* __restrict o3_grid = days.o3_grid;
+    std::int8_t* __restrict source = days.source;
+    std::int8_t* __restrict method = days.method;
     std::size_t d = 0;
     for (; d + Days <= count; d += Days) {
         Floats sat_inter;
@@ -97,43 +114,39 @@ std::size_t place_4(const DayTables& tables, std::int32_t first, std::int32_t en
 // those of place_by_vectors.
 [[gnu::target("avx2")]] std::size_t place_8(const DayTables& tables, std::int32_t first, std::int32_t end, DatedColumns& columns,
                                             std::size_t station) {
-    if (end <= first) return 0;
-    const auto count = static_cast<std::size_t>(end - first);
-    const auto slot = static_cast<std::size_t>(first - 1);
-    const std::size_t at = station * columns.days + static_cast<std::size_t>(first - columns.first_index);
-    const SourceTables& sat = tables.sat;
-    const SourceTables& model = tables.model;
-    float* __restrict o3_inter = columns.o3_inter.data() + at;
-    std::int16_t* __restrict o3_grid = columns.o3_grid.data() + at;
-    std::int8_t* __restrict source = columns.source.data() + at;
-    std::int8_t* __restrict method = columns.method.data() + at;
+    const StationDays days = station_days(first, end, columns, station);
+    const float* sat_inter = tables.sat.inter.data() + days.slot;
+    const std::int32_t* sat_grid_values = tables.sat.grid.data() + days.slot;
+    const EstimateMethod* sat_methods = tables.sat.method.data() + days.slot;
+    const float* model_inter = tables.model.inter.data() + days.slot;
+    const std::int32_t* model_grid = tables.model.grid.data() + days.slot;
+    const EstimateMethod* model_methods = tables.model.method.data() + days.slot;
     const __m256 merge_threshold = _mm256_set1_ps(series_data_threshold);
     const __m256i merge_threshold_grid = _mm256_set1_epi32(series_data_threshold_grid);
     const __m256 cell_threshold = _mm256_set1_ps(dated_data_threshold);
     const __m256i below_cell_threshold_grid = _mm256_set1_epi32(dated_data_threshold_grid - 1);
     const __m256i fill_byte_lanes = _mm256_set1_epi32(fill_byte);
     std::size_t d = 0;
-    for (; d + 8 <= count; d += 8) {
-        const __m256 sat_inter = _mm256_loadu_ps(sat.inter.data() + slot + d);
-        const __m256i sat_grid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sat.grid.data() + slot + d));
+    for (; d + 8 <= days.count; d += 8) {
+        const __m256 sat_value = _mm256_loadu_ps(sat_inter + d);
+        const __m256i sat_grid = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sat_grid_values + d));
         // The merge: each column the satellite's where it is data, the model's elsewhere.
-        const __m256 sat_inter_is_data = _mm256_cmp_ps(sat_inter, merge_threshold, _CMP_GT_OQ);
+        const __m256 sat_inter_is_data = _mm256_cmp_ps(sat_value, merge_threshold, _CMP_GT_OQ);
         const __m256i sat_grid_is_data = _mm256_cmpgt_epi32(sat_grid, merge_threshold_grid);
-        const __m256 inter = _mm256_blendv_ps(_mm256_loadu_ps(model.inter.data() + slot + d), sat_inter, sat_inter_is_data);
-        const __m256i grid =
-            _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(model.grid.data() + slot + d)), sat_grid, sat_grid_is_data);
-        const __m256i how = _mm256_blendv_epi8(methods_of(model.method.data() + slot + d), methods_of(sat.method.data() + slot + d),
-                                               _mm256_castps_si256(sat_inter_is_data));
+        const __m256 inter = _mm256_blendv_ps(_mm256_loadu_ps(model_inter + d), sat_value, sat_inter_is_data);
+        const __m256i grid = _mm256_blendv_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(model_grid + d)), sat_grid, sat_grid_is_data);
+        const __m256i how = _mm256_blendv_epi8(methods_of(model_methods + d), methods_of(sat_methods + d), _mm256_castps_si256(sat_inter_is_data));
         // The cells: each value where it counts as data, the fill value elsewhere.
         const __m256 has_inter = _mm256_cmp_ps(inter, cell_threshold, _CMP_GE_OQ);
         const __m256i has_grid = _mm256_cmpgt_epi32(grid, below_cell_threshold_grid);
         const __m256i has_inter_lanes = _mm256_castps_si256(has_inter);
         const __m256i from_satellite =
             _mm256_and_si256(_mm256_or_si256(_mm256_castps_si256(sat_inter_is_data), sat_grid_is_data), _mm256_set1_epi32(1));
-        _mm256_storeu_ps(o3_inter + d, _mm256_blendv_ps(_mm256_set1_ps(fill_o3_inter), inter, has_inter));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o3_grid + d), shorts_of(_mm256_blendv_epi8(_mm256_set1_epi32(fill_o3_grid), grid, has_grid)));
-        put_bytes(source + d, _mm256_blendv_epi8(fill_byte_lanes, from_satellite, _mm256_or_si256(has_inter_lanes, has_grid)));
-        put_bytes(method + d, _mm256_blendv_epi8(fill_byte_lanes, how, has_inter_lanes));
+        _mm256_storeu_ps(days.o3_inter + d, _mm256_blendv_ps(_mm256_set1_ps(fill_o3_inter), inter, has_inter));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(days.o3_grid + d),
+                         shorts_of(_mm256_blendv_epi8(_mm256_set1_epi32(fill_o3_grid), grid, has_grid)));
+        put_bytes(days.source + d, _mm256_blendv_epi8(fill_byte_lanes, from_satellite, _mm256_or_si256(has_inter_lanes, has_grid)));
+        put_bytes(days.method + d, _mm256_blendv_epi8(fill_byte_lanes, how, has_inter_lanes));
     }
     return d;
 }
