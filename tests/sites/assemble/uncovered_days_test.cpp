@@ -26,13 +26,20 @@ TEST(UncoveredDays, TheMergesRuleDayByDay) {
         satellite->inter[slot] = inters[random() % std::size(inters)];
         satellite->grid[slot] = grids[random() % std::size(grids)];
     }
+    // Stretches the satellite covers none of, as before its years, and all of.
+    for (std::size_t slot = 2000; slot < 2064; ++slot) satellite->inter[slot] = -99.9f;
+    for (std::size_t slot = 3000; slot < 3064; ++slot) {
+        satellite->inter[slot] = 351.25f;
+        satellite->grid[slot] = 452;
+    }
     // Whole tiles, runs that start or end inside one, and runs shorter than four days.
     const struct {
         std::size_t from;
         std::size_t end;
     } runs[] = {{0, 64}, {5, 64}, {0, 37}, {13, 15}, {63, 64}, {20, 20}};
     for (const auto& run : runs) {
-        for (const std::size_t slot : {std::size_t{0}, std::size_t{1001}, satellite->inter.size() - (run.end - run.from)}) {
+        for (const std::size_t slot :
+             {std::size_t{0}, std::size_t{1001}, std::size_t{2000}, std::size_t{3000}, satellite->inter.size() - (run.end - run.from)}) {
             std::vector<std::uint8_t> expected;
             for (std::size_t r = run.from; r < run.end; ++r) {
                 if (!gives_both_columns(*satellite, slot + r - run.from)) expected.push_back(static_cast<std::uint8_t>(r));
