@@ -36,6 +36,15 @@ void add_bytes(const unsigned char* at, std::size_t count, std::uint32_t& a, std
 }
 
 #if defined(__SSE2__)
+// A round of `count` bytes in blocks of `block` folded into a and b, from its three
+// sums: of the bytes, of those sums before each block, and of the weighted bytes.
+void add_round(std::size_t count, std::size_t block, std::uint32_t sum, std::uint32_t sums_before, std::uint32_t weighted, std::uint32_t& a,
+               std::uint32_t& b) {
+    const std::uint64_t grown = std::uint64_t{b} + count * std::uint64_t{a} + block * std::uint64_t{sums_before} + weighted;
+    b = static_cast<std::uint32_t>(grown % modulus);
+    a = static_cast<std::uint32_t>((std::uint64_t{a} + sum) % modulus);
+}
+
 std::uint32_t sum_of_lanes(__m128i lanes) {
     lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
     lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -65,10 +74,7 @@ void add_blocks(const unsigned char*& at, std::size_t& count, std::uint32_t& a, 
             weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), first_weights));
             weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), last_weights));
         }
-        const std::uint64_t grown =
-            std::uint64_t{b} + blocks * block * std::uint64_t{a} + block * std::uint64_t{sum_of_lanes(sums_before)} + sum_of_lanes(weighted);
-        b = static_cast<std::uint32_t>(grown % modulus);
-        a = static_cast<std::uint32_t>((std::uint64_t{a} + sum_of_lanes(sums)) % modulus);
+        add_round(blocks * block, block, sum_of_lanes(sums), sum_of_lanes(sums_before), sum_of_lanes(weighted), a, b);
         count -= blocks * block;
     }
 }
@@ -99,10 +105,7 @@ void add_blocks(const unsigned char*& at, std::size_t& count, std::uint32_t& a, 
             sums = _mm256_add_epi32(sums, _mm256_sad_epu8(bytes, zero));
             weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
         }
-        const std::uint64_t grown = std::uint64_t{b} + blocks * block * std::uint64_t{a} + block * std::uint64_t{sum_of_wide_lanes(sums_before)} +
-                                    sum_of_wide_lanes(weighted);
-        b = static_cast<std::uint32_t>(grown % modulus);
-        a = static_cast<std::uint32_t>((std::uint64_t{a} + sum_of_wide_lanes(sums)) % modulus);
+        add_round(blocks * block, block, sum_of_wide_lanes(sums), sum_of_wide_lanes(sums_before), sum_of_wide_lanes(weighted), a, b);
         count -= blocks * block;
     }
 }
