@@ -26,9 +26,13 @@ class FillPlanes {
 public:
     explicit FillPlanes(Value fill) : fill_(fill) {}
 
-    // Planes of `count` values, all the fill value but where values were put since.
+    // Planes of `count` values, all the fill value: the chunk before's, when it put the
+    // fill back where its values stood and said so (refilled), made anew otherwise, as
+    // after a chunk that failed midway.
     void start(std::size_t count) {
-        if (count == count_) return;
+        const bool kept = count == count_ && refilled_;
+        refilled_ = false;
+        if (kept) return;
         count_ = count;
         planes_.resize(count * sizeof(Value));
         const auto bytes = std::bit_cast<std::array<unsigned char, sizeof(Value)>>(fill_);
@@ -43,11 +47,14 @@ public:
         for (std::size_t b = 0; b < sizeof(Value); ++b) planes[b * count] = bytes[b];
     }
     void put_fill(std::size_t at) { put(at, fill_); }
+    // The fill is back wherever a value was put since start.
+    void refilled() { refilled_ = true; }
     std::span<const unsigned char> bytes() const { return planes_; }
 
 private:
     Value fill_;
     std::size_t count_ = 0;
+    bool refilled_ = false;
     std::vector<unsigned char> planes_;
 };
 
@@ -144,6 +151,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
             for_each_place([&](std::size_t at, const GroundDay& day) { planes.put(at, value_of(day)); });
             thread.deflate(planes.bytes(), {.count = 1, .stored = 0, .row = stations}, out);
             for_each_place([&](std::size_t at, const GroundDay&) { planes.put_fill(at); });
+            planes.refilled();
         };
         compress(
             thread.ground_means, [](const GroundDay& day) { return day.mean; }, means[c]);
