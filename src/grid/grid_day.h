@@ -66,10 +66,22 @@ public:
         });
     }
 
+    using RowValues = std::array<std::int32_t, grid_cols>;
     // The same, handing the raw value of each wanted point to store(grid_position, raw)
-    // instead of a buffer. The calls of an incomplete last day are made too.
+    // instead of a buffer. The calls of an incomplete last day are made too. A row
+    // read whole goes to store_row(row, values, wanted) at once when given: values[c - 1]
+    // is column c's, and `wanted` has bit c - 1 set for each wanted column c.
     template <typename Store>
-    bool read_values(GridDate& date, Store store);
+    bool read_values(GridDate& date, Store store) {
+        return read_values(date, store, [&store](int row, const RowValues& values, std::uint64_t wanted) {
+            for (std::uint64_t columns = wanted; columns != 0; columns &= columns - 1) {
+                const int col = std::countr_zero(columns) + 1;
+                store(grid_position(row, col), values[static_cast<std::size_t>(col - 1)]);
+            }
+        });
+    }
+    template <typename Store, typename StoreRow>
+    bool read_values(GridDate& date, Store store, StoreRow store_row);
 
 private:
     enum class Record { plain, parsed, end };
@@ -84,11 +96,11 @@ private:
     // From this many wanted points on, reading the whole row costs less.
     static constexpr int whole_row_reading = 16;
     std::array<bool, grid_rows + 1> read_whole_{};  // whether that row has so many
-    std::array<std::int32_t, grid_cols> row_values_{};
+    RowValues row_values_{};
 };
 
-template <typename Store>
-bool GridDayReader::read_values(GridDate& date, Store store) {
+template <typename Store, typename StoreRow>
+bool GridDayReader::read_values(GridDate& date, Store store, StoreRow store_row) {
     for (int row = 1; row <= grid_rows; ++row) {
         const char* plain = nullptr;
         const Record record = next_record(plain);
@@ -100,10 +112,7 @@ bool GridDayReader::read_values(GridDate& date, Store store) {
             // four fields at a time.
             const std::uint64_t wanted = wanted_columns_[static_cast<std::size_t>(row)];
             if (read_whole_[static_cast<std::size_t>(row)] && plain_values(plain, row_values_)) {
-                for (std::uint64_t columns = wanted; columns != 0; columns &= columns - 1) {
-                    const int col = std::countr_zero(columns) + 1;
-                    store(grid_position(row, col), row_values_[static_cast<std::size_t>(col - 1)]);
-                }
+                store_row(row, row_values_, wanted);
                 continue;
             }
         } else {

@@ -24,11 +24,29 @@ ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const 
     // Records as real files hold them: 263 columns and CR LF.
     days.reserve(days.size() + size / (grid_rows * (grid_record_width + 2)) + 1);
     GridDayReader reader(file, points.points());
-    // Where each wanted grid position's value goes within a tile, looked up once.
-    std::vector<std::uint32_t> tile_place(grid_points, 0);
+    // Where each wanted grid position's value goes within a day, looked up once; and
+    // the same row by row, for the rows read whole.
+    std::vector<std::uint32_t> day_place(grid_points, 0);
+    struct RowPlace {
+        std::uint32_t column;  // col - 1
+        std::uint32_t place;
+    };
+    std::vector<RowPlace> row_places;
+    std::array<std::size_t, grid_rows + 2> row_start{};
     for (std::size_t p = 0; p < points.points().size(); ++p) {
         const GridPoint point = points.points()[p];
-        tile_place[static_cast<std::size_t>(grid_position(point.row, point.col))] = static_cast<std::uint32_t>(p * PointDays::tile_days);
+        day_place[static_cast<std::size_t>(grid_position(point.row, point.col))] = static_cast<std::uint32_t>(PointDays::place_of(p));
+        ++row_start[static_cast<std::size_t>(point.row) + 1];
+    }
+    for (std::size_t row = 1; row < row_start.size(); ++row) row_start[row] += row_start[row - 1];
+    row_places.resize(points.points().size());
+    {
+        std::array<std::size_t, grid_rows + 2> next = row_start;
+        for (std::size_t p = 0; p < points.points().size(); ++p) {
+            const GridPoint point = points.points()[p];
+            row_places[next[static_cast<std::size_t>(point.row)]++] = {static_cast<std::uint32_t>(point.col - 1),
+                                                                       static_cast<std::uint32_t>(PointDays::place_of(p))};
+        }
     }
     const auto warn = [&](std::string line) { warnings.push_back(std::move(line)); };
     GridDate date;
@@ -37,9 +55,17 @@ ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const 
         days.start_day();
         // Raw values are three-column integers, -99 to 999.
         const auto store = [&](int position, std::int32_t raw) {
-            days.set_value(tile_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
+            days.set_value(day_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
         };
-        if (!reader.read_values(date, store)) return ReadEnd::end_of_file;
+        // A row read whole: its points' values, one after another, with no search for
+        // the wanted columns in between.
+        const auto store_row = [&](int row, const GridDayReader::RowValues& values, std::uint64_t) {
+            const auto first = static_cast<std::size_t>(row);
+            for (std::size_t k = row_start[first]; k < row_start[first + 1]; ++k) {
+                days.set_value(row_places[k].place, static_cast<std::int16_t>(values[row_places[k].column]));
+            }
+        };
+        if (!reader.read_values(date, store, store_row)) return ReadEnd::end_of_file;
         const std::optional<PlacedDate> placed = place_day(date, role, file.name(), warn);
         if (placed) days.keep_day(*placed);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -45,8 +46,9 @@ public:
     // A day is stored while it is read: its values first, point by point, then its
     // date, which keeps it. Values of a day that is not kept are overwritten by the next.
     void start_day();
-    // `tile_place` is the point's place within a tile: its dense number times tile_days.
-    void set_value(std::size_t tile_place, std::int16_t raw) { next_day_[tile_place] = raw; }
+    // `place` is the point's place within the day being read: place_of(its dense number).
+    static std::size_t place_of(std::size_t point) { return point * group_days; }
+    void set_value(std::size_t place, std::int16_t raw) { next_day_[place] = raw; }
     void keep_day(const PlacedDate& date) {
         if (dates_.size() % tile_days == 0) {
             consecutive_.push_back(1);
@@ -60,19 +62,32 @@ public:
     const PlacedDate& date(std::size_t row) const { return dates_[row]; }
     std::int16_t raw(std::size_t row, std::size_t point) const { return values_[offset(row, point)]; }
 
-    // Tiles of 64 days, point by point within a tile: a site reads a few points over
-    // all days, the reader writes all points of one day, and both stay in cache.
+    // A site's days are estimated in tiles of 64, and their dates told apart by tile.
     static constexpr std::size_t tile_days = 64;
     // The values of `point` from day `first_row` (a multiple of tile_days) to the end
-    // of its tile, one after another.
-    const std::int16_t* tile_values(std::size_t first_row, std::size_t point) const { return values_.data() + offset(first_row, point); }
+    // of its tile, copied one after another to `out`.
+    void copy_tile(std::size_t first_row, std::size_t point, std::int16_t* out) const {
+        for (std::size_t group = 0; group < tile_days / group_days; ++group) {
+            std::memcpy(out + group * group_days, values_.data() + offset(first_row + group * group_days, point), group_days * sizeof(std::int16_t));
+        }
+    }
+    // Asks for the same values ahead of their copy: tiles lie far apart.
+    void prefetch_tile(std::size_t first_row, std::size_t point) const {
+        for (std::size_t group = 0; group < tile_days / group_days; ++group) {
+            __builtin_prefetch(values_.data() + offset(first_row + group * group_days, point));
+        }
+    }
     // Whether the days of the tile from `first_row` (a multiple of tile_days) are dated
     // one day after another, as the days of a file in order are.
     bool consecutive_dates(std::size_t first_row) const { return consecutive_[first_row / tile_days] != 0; }
 
 private:
+    // Groups of 8 days, point by point within a group: the reader writes a day's values
+    // four points to a cache line, and a group's lines of all points stay in the
+    // nearest cache while it is written; a site reads a point's 8 days in one piece.
+    static constexpr std::size_t group_days = 8;
     std::size_t offset(std::size_t row, std::size_t point) const {
-        return (row / tile_days) * tile_days * point_count_ + point * tile_days + row % tile_days;
+        return (row / group_days) * group_days * point_count_ + point * group_days + row % group_days;
     }
 
     std::size_t point_count_;
