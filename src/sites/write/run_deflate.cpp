@@ -4,6 +4,7 @@
 #include "sites/write/run_deflate.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -111,6 +112,7 @@ Token* find_matches(std::span<const unsigned char> bytes, std::size_t row, RunDe
     }
     Token* out = tokens;
     std::size_t at = 0;
+    std::array<std::array<std::uint32_t, 256>, 3> more_counts{};
     // The longer match of the two from `at`, the run of the byte before where they are
     // as long.
     const auto put_match = [&](std::size_t row_repeat, std::size_t repeat) {
@@ -126,6 +128,20 @@ Token* find_matches(std::span<const unsigned char> bytes, std::size_t row, RunDe
         std::uint64_t starts = marks.starts[w] & (~std::uint64_t{0} << (at % 64));
         while (starts == 0 && ++w < marks.starts.size()) starts = marks.starts[w];
         const std::size_t start = std::min(size, w * 64 + static_cast<std::size_t>(std::countr_zero(starts)));
+        // Long stretches of single bytes, as the high bytes of the estimates make, are
+        // counted in four tallies in turn: a byte that repeats within four waits on
+        // no count before it.
+        for (; at + 4 <= start; at += 4, out += 4) {
+            const unsigned char first = data[at], second = data[at + 1], third = data[at + 2], fourth = data[at + 3];
+            out[0] = first;
+            out[1] = second;
+            out[2] = third;
+            out[3] = fourth;
+            counts.add_byte(first);
+            ++more_counts[0][second];
+            ++more_counts[1][third];
+            ++more_counts[2][fourth];
+        }
         for (; at < start; ++at) {
             *out++ = data[at];
             counts.add_byte(data[at]);
@@ -159,6 +175,9 @@ Token* find_matches(std::span<const unsigned char> bytes, std::size_t row, RunDe
             }
         }
         put_match(row_repeat, repeat);
+    }
+    for (const std::array<std::uint32_t, 256>& more : more_counts) {
+        for (std::size_t byte = 0; byte < 256; ++byte) counts.symbols[byte] += more[byte];
     }
     return out;
 }
