@@ -107,8 +107,7 @@ private:
     std::unique_ptr<DayTables> tables_;
     std::vector<std::size_t> site_point_index_;
     std::vector<SeriesRow> rows_;
-    // The raw values of the tile being worked on, point by point, and their estimates.
-    std::array<std::array<std::int16_t, PointDays::tile_days>, 5> tile_raw_{};
+    // The estimates of the tile being worked on.
     std::array<float, PointDays::tile_days> tile_value_{};
     std::array<EstimateMethod, PointDays::tile_days> tile_method_{};
     // The tile's days someone reads, in order.
@@ -121,13 +120,14 @@ void SiteSeriesBuilder::for_each_site_tile(const RowRun& run, const SiteEstimato
     const std::size_t point_count = site.points_used().size();
     std::array<const std::int16_t*, 5> values{};
     for (std::size_t first = run.begin - run.begin % PointDays::tile_days; first < run.end; first += PointDays::tile_days) {
-        for (std::size_t i = 0; i < point_count; ++i) {
-            days.copy_tile(first, site_point_index_[i], tile_raw_[i].data());
-            values[i] = tile_raw_[i].data();
-        }
+        for (std::size_t i = 0; i < point_count; ++i) values[i] = days.tile_values(first, site_point_index_[i]);
         // Tiles lie far apart: fetch the next one's values while this one is worked on.
         if (first + PointDays::tile_days < run.end) {
-            for (std::size_t i = 0; i < point_count; ++i) days.prefetch_tile(first + PointDays::tile_days, site_point_index_[i]);
+            for (std::size_t i = 0; i < point_count; ++i) {
+                const std::int16_t* next = days.tile_values(first + PointDays::tile_days, site_point_index_[i]);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 32);
+            }
         }
         const std::size_t from = std::max(run.begin, first) - first;
         const std::size_t count = std::min(PointDays::tile_days, run.end - first);

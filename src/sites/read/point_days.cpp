@@ -2,6 +2,8 @@
 // Reading a grid file once for all sites.
 #include "sites/read/point_days.h"
 
+#include <cstring>
+
 #include "grid/grid_record_scan.h"
 
 namespace ozone {
@@ -10,7 +12,20 @@ void PointDays::start_day() {
     const std::size_t row = dates_.size();
     const std::size_t tiles_needed = row / tile_days + 1;
     if (values_.size() < tiles_needed * tile_days * point_count_) values_.resize(tiles_needed * tile_days * point_count_);
-    next_day_ = values_.data() + offset(row, 0);
+    next_day_ = group_.data() + row % group_days;
+}
+
+void PointDays::store_group(std::size_t days) {
+    if (days == 0) return;
+    const std::size_t first = dates_.size() - days;
+    const std::int16_t* from = group_.data();
+    std::int16_t* to = values_.data() + offset(first, 0);
+    if (days == group_days) {
+        // A whole group, each point's days in one copy of a fixed size.
+        for (std::size_t p = 0; p < point_count_; ++p) std::memcpy(to + p * tile_days, from + p * group_days, group_days * sizeof(std::int16_t));
+        return;
+    }
+    for (std::size_t p = 0; p < point_count_; ++p) std::memcpy(to + p * tile_days, from + p * group_days, days * sizeof(std::int16_t));
 }
 
 void PointDays::reserve(std::size_t days) {
@@ -49,6 +64,12 @@ ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const 
         }
     }
     const auto warn = [&](std::string line) { warnings.push_back(std::move(line)); };
+    // However the reading ends, the days kept so far are stored, even when it fails:
+    // what was read before a failure is the same however the file was divided.
+    struct StoreKept {
+        PointDays& days;
+        ~StoreKept() { days.store_kept(); }
+    } store_kept{days};
     GridDate date;
     for (;;) {
         if (file.bytes_passed() == stop && file.at_line_start()) return ReadEnd::at_stop;

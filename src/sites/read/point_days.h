@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -38,7 +37,7 @@ struct UnsetAllocator : std::allocator<Value> {
 // SitePoints. Raw values are three-column integers, -99 to 999, so 16 bits hold them.
 class PointDays {
 public:
-    explicit PointDays(std::size_t point_count) : point_count_(point_count) {}
+    explicit PointDays(std::size_t point_count) : point_count_(point_count), group_(point_count * group_days) {}
 
     // Room for about `days` days, so that the store does not move as it grows.
     void reserve(std::size_t days);
@@ -56,44 +55,42 @@ public:
             consecutive_.back() = 0;
         }
         dates_.push_back(date);
+        if (dates_.size() % group_days == 0) store_group(group_days);
     }
+    // Stores the days kept since the last group of 8: done when a reading stops.
+    void store_kept() { store_group(dates_.size() % group_days); }
 
     std::size_t size() const { return dates_.size(); }
     const PlacedDate& date(std::size_t row) const { return dates_[row]; }
     std::int16_t raw(std::size_t row, std::size_t point) const { return values_[offset(row, point)]; }
 
-    // A site's days are estimated in tiles of 64, and their dates told apart by tile.
+    // Tiles of 64 days, point by point within a tile: a site reads a few points over
+    // all days, and they stay in cache.
     static constexpr std::size_t tile_days = 64;
     // The values of `point` from day `first_row` (a multiple of tile_days) to the end
-    // of its tile, copied one after another to `out`.
-    void copy_tile(std::size_t first_row, std::size_t point, std::int16_t* out) const {
-        for (std::size_t group = 0; group < tile_days / group_days; ++group) {
-            std::memcpy(out + group * group_days, values_.data() + offset(first_row + group * group_days, point), group_days * sizeof(std::int16_t));
-        }
-    }
-    // Asks for the same values ahead of their copy: tiles lie far apart.
-    void prefetch_tile(std::size_t first_row, std::size_t point) const {
-        for (std::size_t group = 0; group < tile_days / group_days; ++group) {
-            __builtin_prefetch(values_.data() + offset(first_row + group * group_days, point));
-        }
-    }
+    // of its tile, one after another.
+    const std::int16_t* tile_values(std::size_t first_row, std::size_t point) const { return values_.data() + offset(first_row, point); }
     // Whether the days of the tile from `first_row` (a multiple of tile_days) are dated
     // one day after another, as the days of a file in order are.
     bool consecutive_dates(std::size_t first_row) const { return consecutive_[first_row / tile_days] != 0; }
 
 private:
-    // Groups of 8 days, point by point within a group: the reader writes a day's values
-    // four points to a cache line, and a group's lines of all points stay in the
-    // nearest cache while it is written; a site reads a point's 8 days in one piece.
+    // Days are read into groups of 8, point by point: a day's values go four points to
+    // a cache line, and the group's lines of all points stay in the nearest cache
+    // while it is read. Each point's 8 days then go into its tile in one piece: the
+    // reader stored a day's value of each point in a cache line of its own, and the
+    // lines of thousands of points did not stay in the nearest cache.
     static constexpr std::size_t group_days = 8;
+    void store_group(std::size_t days);
     std::size_t offset(std::size_t row, std::size_t point) const {
-        return (row / group_days) * group_days * point_count_ + point * group_days + row % group_days;
+        return (row / tile_days) * tile_days * point_count_ + point * tile_days + row % tile_days;
     }
 
     std::size_t point_count_;
     std::vector<PlacedDate> dates_;
     std::vector<std::uint8_t> consecutive_;  // by tile
     std::vector<std::int16_t, UnsetAllocator<std::int16_t>> values_;
+    std::vector<std::int16_t> group_;   // the group being read
     std::int16_t* next_day_ = nullptr;  // the first point's value of the day being read
 };
 

@@ -41,14 +41,16 @@ std::vector<GridPoint> rows_on_both_sides() {
 }
 
 TEST(PointDays, EveryValueAsTheGeneralReaderReadsIt) {
-    // 75 days one after another: more than a tile of 64, the last tile part full. Rows
-    // of plain values are read whole; a negative value, in row 7, sends its row to the
-    // general reader.
+    // 75 days one after another: more than a tile of 64, the last tile part full, and
+    // a day without a month among them, skipped with a warning. Rows of plain values
+    // are read whole; a negative value, in row 7, sends its row to the general reader.
     testing::TempDir dir;
     std::string text;
-    for (int d = 0; d < 75; ++d) {
-        text += testing::grid_day_text(1960, 1 + d / 31, 1 + d % 31, [d](int row, int col) {
-            const int value = (row * 131 + col * 17 + d * 29) % 1000;
+    constexpr int skipped = 37;
+    for (int k = 0; k <= 75; ++k) {
+        const int d = k < skipped ? k : k - 1;
+        text += testing::grid_day_text(1960, k == skipped ? 13 : 1 + d / 31, 1 + d % 31, [k](int row, int col) {
+            const int value = (row * 131 + col * 17 + k * 29) % 1000;
             return row == 7 && col == 5 ? -value % 100 : value;
         });
     }
@@ -57,9 +59,11 @@ TEST(PointDays, EveryValueAsTheGeneralReaderReadsIt) {
     std::vector<std::unique_ptr<GridDay>> reference;
     {
         InputFile file(path, "loading");
-        for (auto day = std::make_unique<GridDay>(); read_grid_day(file, *day); day = std::make_unique<GridDay>())
+        for (auto day = std::make_unique<GridDay>(); read_grid_day(file, *day); day = std::make_unique<GridDay>()) {
             reference.push_back(std::move(day));
+        }
     }
+    reference.erase(reference.begin() + skipped);
     ASSERT_EQ(reference.size(), 75u);
 
     const struct {
@@ -73,19 +77,12 @@ TEST(PointDays, EveryValueAsTheGeneralReaderReadsIt) {
         std::vector<std::string> warnings;
         InputFile file(path, "loading");
         EXPECT_EQ(read_point_days(file, 0, FileRole::day_tables, points, days, warnings), ReadEnd::end_of_file);
-        EXPECT_TRUE(warnings.empty());
+        EXPECT_EQ(warnings.size(), 1u);
         ASSERT_EQ(days.size(), reference.size());
         for (const GridPoint point : c.points) {
             const std::size_t p = points.index_of(point);
             const auto position = static_cast<std::size_t>(grid_position(point.row, point.col));
             for (std::size_t row = 0; row < days.size(); ++row) ASSERT_EQ(days.raw(row, p), reference[row]->raw[position]) << "day " << row;
-            // A tile's values, one after another.
-            for (std::size_t first = 0; first < days.size(); first += PointDays::tile_days) {
-                std::array<std::int16_t, PointDays::tile_days> tile{};
-                days.copy_tile(first, p, tile.data());
-                for (std::size_t r = 0; first + r < std::min(days.size(), first + PointDays::tile_days); ++r)
-                    ASSERT_EQ(tile[r], days.raw(first + r, p));
-            }
         }
     }
 }
