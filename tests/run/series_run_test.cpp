@@ -125,18 +125,22 @@ TEST(SeriesRun, InvalidCharacterInTheModelFileLeavesTheSeriesUntouched) {
     EXPECT_EQ(result.out.find("END OF CALCULATIONS"), std::string::npos);
 }
 
-// The model and the first satellite are read at the same time, yet what they say
-// is told in file order, and the model's failure is the one reported, whichever
-// file the run met first: the satellite's fault comes before the model's here.
-TEST(SeriesRun, TwoFilesReadTogetherAreToldInFileOrder) {
+// The three grid files are read at the same time, yet what they say is told in file
+// order, and the first file's failure is the one reported, whichever file the run
+// met first: the satellites' faults come before the model's here.
+TEST(SeriesRun, FilesReadTogetherAreToldInFileOrder) {
     TempDir dir;
     std::string model = grid_day_text(1987, 0, 4, values(300, 300));
     for (int day = 1; day <= 200; ++day) model += grid_day_text(1987, 3, 1 + day % 28, values(300, 300));
     model[265 * 50 * 150 + 265 * 3 + 21] = 'x';
     std::string satellite = grid_day_text(1987, 13, 4, values(300, 300)) + grid_day_text(1987, 3, 4, values(300, 300));
     satellite[265 * 50 + 21] = 'y';
+    std::string late =
+        grid_day_text(2005, 13, 1, values(300, 300)) + grid_day_text(2005, 1, 1, values(300, 320)) + grid_day_text(2005, 1, 2, values(300, 321));
+    late[265 * 50 * 2 + 21] = 'z';
     dir.write("kavrin4_new.txt", model);
     dir.write("niwa_new.txt", satellite);
+    dir.write("omi_new.txt", late);
     const auto result = run_program(dir.path(), site);
     EXPECT_EQ(result.status, 4);
     const std::size_t model_warning = result.err.find("kavrin4_new.txt: grid day dated 1987-00-04");
@@ -145,6 +149,7 @@ TEST(SeriesRun, TwoFilesReadTogetherAreToldInFileOrder) {
     ASSERT_NE(model_fault, std::string::npos) << result.err;
     EXPECT_LT(model_warning, model_fault) << result.err;
     EXPECT_EQ(result.err.find("niwa_new.txt"), std::string::npos) << "a later file's words follow the model's failure: " << result.err;
+    EXPECT_EQ(result.err.find("omi_new.txt"), std::string::npos) << result.err;
 
     // Without a fault in the model, the satellite's warning follows the model's, then its fault.
     model[265 * 50 * 150 + 265 * 3 + 21] = ' ';
@@ -156,6 +161,22 @@ TEST(SeriesRun, TwoFilesReadTogetherAreToldInFileOrder) {
     ASSERT_NE(satellite_warning, std::string::npos) << second.err;
     EXPECT_LT(second.err.find("kavrin4_new.txt: grid day dated 1987-00-04"), satellite_warning) << second.err;
     EXPECT_LT(satellite_warning, satellite_fault) << second.err;
+    EXPECT_EQ(second.err.find("omi_new.txt"), std::string::npos) << second.err;
+
+    // Without a fault in either, the second satellite's warning and fault follow both
+    // files' warnings, and its day read before the fault is appended.
+    satellite[265 * 50 + 21] = ' ';
+    dir.write("niwa_new.txt", satellite);
+    const auto third = run_program(dir.path(), site);
+    EXPECT_EQ(third.status, 4);
+    const std::size_t late_warning = third.err.find("omi_new.txt: grid day dated 2005-13-01");
+    const std::size_t late_fault = third.err.find("invalid character 'z' in omi_new.txt");
+    ASSERT_NE(late_warning, std::string::npos) << third.err;
+    EXPECT_LT(third.err.find("niwa_new.txt: grid day dated 1987-13-04"), late_warning) << third.err;
+    EXPECT_LT(late_warning, late_fault) << third.err;
+    const auto lines = lines_of(dir.read("timeseries.txt"));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(header_lines + merged_lines + 1));
+    EXPECT_EQ(lines.back(), " 2005  1  1   1    320.0     320          1");
 }
 
 TEST(SeriesRun, LongerOldSeriesIsCutAtClose) {
