@@ -27,10 +27,30 @@ void load_source(InputFile& file, const SiteEstimator& site, SourceTables& table
 
 bool load_source_in_halves(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn,
                            std::uint64_t split_size) {
+    return load_source_in_parts(file, site, tables, buffer, warn, {}, split_size);
+}
+
+bool load_source_in_parts(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn, const PartsPlan& plan,
+                          std::uint64_t split_size) {
     const auto store = [&](const SiteDay& day) { store_day(tables, day.date.index, day.estimate, day.nearest_raw); };
-    const auto one_pass = [&] { for_each_site_day(file, FileRole::day_tables, site, buffer, warn, store); };
+    const auto before_second = [&] {
+        if (plan.before_second) plan.before_second();
+    };
+    // Where no second part is read, the other work follows the whole file, even when
+    // its reading fails.
+    const auto one_pass = [&] {
+        try {
+            for_each_site_day(file, FileRole::day_tables, site, buffer, warn, store);
+        } catch (...) {
+            before_second();
+            throw;
+        }
+        before_second();
+    };
     const std::optional<std::uint64_t> size = file.size_at_opening();
-    const off_t start = size && *size >= split_size ? second_half_start(file.descriptor(), static_cast<off_t>(*size)) : 0;
+    const off_t start = size && *size >= split_size && plan.first_part < *size
+                            ? part_end(file.descriptor(), 0, static_cast<off_t>(plan.first_part > 0 ? plan.first_part : *size / 2))
+                            : 0;
     if (start <= 0) {
         one_pass();
         return false;
@@ -44,6 +64,7 @@ bool load_source_in_halves(InputFile& file, const SiteEstimator& site, SourceTab
     const auto second_half = std::make_unique<SecondHalf>();
     return read_in_halves(
         [&] {
+            before_second();
             InputFile second(file, start);
             const auto second_buffer = std::make_unique<GridDay>();
             bool warned = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "grid/grid_day.h"
 #include "grid/site_estimator.h"
@@ -53,5 +54,17 @@ void load_source(InputFile& file, const SiteEstimator& site, SourceTables& table
 // file order, with true line numbers. Returns whether the second half's days counted.
 bool load_source_in_halves(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn,
                            std::uint64_t split_size = grid_split_size);
+
+// How a file read in two parts is divided, and what else the second part's thread
+// does: so that two threads, one on each core, share all the reading.
+struct PartsPlan {
+    std::uint64_t first_part = 0;         // bytes, about; 0: half of the file
+    std::function<void()> before_second;  // run on the second part's thread first, or else after the whole file
+};
+
+// load_source_in_halves with the parts as `plan` has them. `plan.before_second` is run
+// exactly once, whatever happens, and must not throw.
+bool load_source_in_parts(InputFile& file, const SiteEstimator& site, SourceTables& tables, GridDay& buffer, const Warn& warn, const PartsPlan& plan,
+                          std::uint64_t split_size = grid_split_size);
 
 }  // namespace ozone

@@ -125,13 +125,12 @@ TEST(SeriesRun, InvalidCharacterInTheModelFileLeavesTheSeriesUntouched) {
     EXPECT_EQ(result.out.find("END OF CALCULATIONS"), std::string::npos);
 }
 
-// The three grid files are read at the same time, yet what they say is told in file
-// order, and the first file's failure is the one reported, whichever file the run
-// met first: the satellites' faults come before the model's here.
-TEST(SeriesRun, FilesReadTogetherAreToldInFileOrder) {
+void files_read_together_are_told_in_file_order(int more_days) {
     TempDir dir;
     std::string model = grid_day_text(1987, 0, 4, values(300, 300));
     for (int day = 1; day <= 200; ++day) model += grid_day_text(1987, 3, 1 + day % 28, values(300, 300));
+    const std::string filler = grid_day_text(1987, 4, 1, values(300, 300));
+    for (int day = 0; day < more_days; ++day) model += filler;
     model[265 * 50 * 150 + 265 * 3 + 21] = 'x';
     std::string satellite = grid_day_text(1987, 13, 4, values(300, 300)) + grid_day_text(1987, 3, 4, values(300, 300));
     satellite[265 * 50 + 21] = 'y';
@@ -177,6 +176,17 @@ TEST(SeriesRun, FilesReadTogetherAreToldInFileOrder) {
     const auto lines = lines_of(dir.read("timeseries.txt"));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(header_lines + merged_lines + 1));
     EXPECT_EQ(lines.back(), " 2005  1  1   1    320.0     320          1");
+}
+
+// The three grid files are read at the same time, yet what they say is told in file
+// order, and the first file's failure is the one reported, whichever file the run
+// met first: the satellites' faults come before the model's here. A model of 17 MB
+// is read in two parts, the satellites beside its second.
+TEST(SeriesRun, FilesReadTogetherAreToldInFileOrder) {
+    for (const int more_days : {0, 1150}) {
+        SCOPED_TRACE(std::to_string(more_days) + " more model days");
+        files_read_together_are_told_in_file_order(more_days);
+    }
 }
 
 TEST(SeriesRun, LongerOldSeriesIsCutAtClose) {

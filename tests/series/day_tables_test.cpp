@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,12 @@ struct Loading {
     std::vector<std::string> warnings;
     std::string failure;
     bool halves_joined = false;
+    int other_work = 0;  // how often the plan's other work ran
 };
 
-Loading load(const std::string& path, bool in_halves) {
+// In one pass without `first_share`; else in two parts, the first about that share of
+// the file (0: half), with other work for the second part's thread.
+Loading load(const std::string& path, std::optional<double> first_share) {
     const SiteEstimator site = *locate_site(52.10f, 5.18f);
     Loading loading;
     auto tables = std::make_unique<DayTables>();
@@ -36,10 +40,14 @@ Loading load(const std::string& path, bool in_halves) {
     const Warn warn = [&](const std::string& line) { loading.warnings.push_back(line); };
     try {
         InputFile file(path, "loading");
-        if (in_halves) {
+        if (!first_share) {
+            load_source(file, site, tables->model, *buffer, warn);
+        } else if (*first_share == 0.0) {
             loading.halves_joined = load_source_in_halves(file, site, tables->model, *buffer, warn, 1);
         } else {
-            load_source(file, site, tables->model, *buffer, warn);
+            const PartsPlan plan{.first_part = static_cast<std::uint64_t>(*first_share * static_cast<double>(*file.size_at_opening())),
+                                 .before_second = [&] { ++loading.other_work; }};
+            loading.halves_joined = load_source_in_parts(file, site, tables->model, *buffer, warn, plan, 1);
         }
     } catch (const RunFailure& failure) {
         loading.failure = failure.diagnostic;
@@ -55,20 +63,33 @@ TEST(SourceHalves, SameAsOnePass) {
         SCOPED_TRACE(c.label);
         TempDir dir;
         dir.write("grid.txt", c.text);
-        const Loading one_pass = load((dir / "grid.txt").string(), false);
-        const Loading halves = load((dir / "grid.txt").string(), true);
-        const Loading without_thread = [&] {
-            const testing::SystemFailures failures({{sys::Call::thread, 1, EAGAIN}});
-            return load((dir / "grid.txt").string(), true);
-        }();
-        EXPECT_EQ(halves.halves_joined, c.joins);
-        EXPECT_FALSE(without_thread.halves_joined);
-        for (const Loading* loading : {&halves, &without_thread}) {
-            EXPECT_TRUE(loading->tables->inter == one_pass.tables->inter);
-            EXPECT_TRUE(loading->tables->grid == one_pass.tables->grid);
-            EXPECT_TRUE(loading->tables->method == one_pass.tables->method);
-            EXPECT_EQ(loading->warnings, one_pass.warnings);
-            EXPECT_EQ(loading->failure, one_pass.failure);
+        const Loading one_pass = load((dir / "grid.txt").string(), std::nullopt);
+        // Halves, then parts of a quarter, three quarters and the whole file, with other
+        // work beside: it runs exactly once, on the second part's thread, or after the
+        // file where there is none, also after a failure.
+        for (const double share : {0.0, 0.25, 0.75, 1.0}) {
+            SCOPED_TRACE("first part " + std::to_string(share));
+            const Loading parts = load((dir / "grid.txt").string(), share);
+            const Loading without_thread = [&] {
+                const testing::SystemFailures failures({{sys::Call::thread, 1, EAGAIN}});
+                return load((dir / "grid.txt").string(), share);
+            }();
+            if (share == 0.0) {
+                EXPECT_EQ(parts.halves_joined, c.joins);
+            } else if (share == 1.0) {
+                EXPECT_FALSE(parts.halves_joined);
+            }
+            EXPECT_FALSE(without_thread.halves_joined);
+            for (const Loading* loading : {&parts, &without_thread}) {
+                EXPECT_TRUE(loading->tables->inter == one_pass.tables->inter);
+                EXPECT_TRUE(loading->tables->grid == one_pass.tables->grid);
+                EXPECT_TRUE(loading->tables->method == one_pass.tables->method);
+                EXPECT_EQ(loading->warnings, one_pass.warnings);
+                EXPECT_EQ(loading->failure, one_pass.failure);
+                if (share > 0.0) {
+                    EXPECT_EQ(loading->other_work, 1);
+                }
+            }
         }
     }
 }
