@@ -125,6 +125,17 @@ TEST(SeriesRun, InvalidCharacterInTheModelFileLeavesTheSeriesUntouched) {
     EXPECT_EQ(result.out.find("END OF CALCULATIONS"), std::string::npos);
 }
 
+// In `err`, `warning` follows `after` (when given), and `fault` follows `warning`.
+void expect_told_in_order(const std::string& err, const std::string& after, const std::string& warning, const std::string& fault) {
+    const std::size_t warned = err.find(warning);
+    ASSERT_NE(warned, std::string::npos) << err;
+    ASSERT_NE(err.find(fault), std::string::npos) << err;
+    if (!after.empty()) {
+        EXPECT_LT(err.find(after), warned) << err;
+    }
+    EXPECT_LT(warned, err.find(fault)) << err;
+}
+
 void files_read_together_are_told_in_file_order(int more_days) {
     TempDir dir;
     std::string model = grid_day_text(1987, 0, 4, values(300, 300));
@@ -140,13 +151,11 @@ void files_read_together_are_told_in_file_order(int more_days) {
     dir.write("kavrin4_new.txt", model);
     dir.write("niwa_new.txt", satellite);
     dir.write("omi_new.txt", late);
+    const std::string model_warning = "kavrin4_new.txt: grid day dated 1987-00-04";
+    const std::string satellite_warning = "niwa_new.txt: grid day dated 1987-13-04";
     const auto result = run_program(dir.path(), site);
     EXPECT_EQ(result.status, 4);
-    const std::size_t model_warning = result.err.find("kavrin4_new.txt: grid day dated 1987-00-04");
-    const std::size_t model_fault = result.err.find("invalid character 'x' in kavrin4_new.txt");
-    ASSERT_NE(model_warning, std::string::npos) << result.err;
-    ASSERT_NE(model_fault, std::string::npos) << result.err;
-    EXPECT_LT(model_warning, model_fault) << result.err;
+    expect_told_in_order(result.err, "", model_warning, "invalid character 'x' in kavrin4_new.txt");
     EXPECT_EQ(result.err.find("niwa_new.txt"), std::string::npos) << "a later file's words follow the model's failure: " << result.err;
     EXPECT_EQ(result.err.find("omi_new.txt"), std::string::npos) << result.err;
 
@@ -155,11 +164,7 @@ void files_read_together_are_told_in_file_order(int more_days) {
     dir.write("kavrin4_new.txt", model);
     const auto second = run_program(dir.path(), site);
     EXPECT_EQ(second.status, 4);
-    const std::size_t satellite_warning = second.err.find("niwa_new.txt: grid day dated 1987-13-04");
-    const std::size_t satellite_fault = second.err.find("invalid character 'y' in niwa_new.txt");
-    ASSERT_NE(satellite_warning, std::string::npos) << second.err;
-    EXPECT_LT(second.err.find("kavrin4_new.txt: grid day dated 1987-00-04"), satellite_warning) << second.err;
-    EXPECT_LT(satellite_warning, satellite_fault) << second.err;
+    expect_told_in_order(second.err, model_warning, satellite_warning, "invalid character 'y' in niwa_new.txt");
     EXPECT_EQ(second.err.find("omi_new.txt"), std::string::npos) << second.err;
 
     // Without a fault in either, the second satellite's warning and fault follow both
@@ -168,11 +173,7 @@ void files_read_together_are_told_in_file_order(int more_days) {
     dir.write("niwa_new.txt", satellite);
     const auto third = run_program(dir.path(), site);
     EXPECT_EQ(third.status, 4);
-    const std::size_t late_warning = third.err.find("omi_new.txt: grid day dated 2005-13-01");
-    const std::size_t late_fault = third.err.find("invalid character 'z' in omi_new.txt");
-    ASSERT_NE(late_warning, std::string::npos) << third.err;
-    EXPECT_LT(third.err.find("niwa_new.txt: grid day dated 1987-13-04"), late_warning) << third.err;
-    EXPECT_LT(late_warning, late_fault) << third.err;
+    expect_told_in_order(third.err, satellite_warning, "omi_new.txt: grid day dated 2005-13-01", "invalid character 'z' in omi_new.txt");
     const auto lines = lines_of(dir.read("timeseries.txt"));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(header_lines + merged_lines + 1));
     EXPECT_EQ(lines.back(), " 2005  1  1   1    320.0     320          1");
