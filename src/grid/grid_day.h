@@ -23,8 +23,8 @@ struct GridDate {
     std::int32_t day = 0;
 };
 
-// A grid file at least this large is read in parts at the same time: two halves in
-// the series program, up to four parts of at least half this size for many sites.
+// A grid file at least this large is read in parts at the same time: two in the
+// series program, up to four parts of at least half this size for many sites.
 inline constexpr std::uint64_t grid_split_size = 16 << 20;
 
 // Where a part of a grid file that starts at `from` (a day boundary) and holds
@@ -32,10 +32,6 @@ inline constexpr std::uint64_t grid_split_size = 16 << 20;
 // as the file's first line; `from` when not one day fits, or the file has no line.
 // Whether a day really starts there shows only when the part before gets there.
 off_t part_end(int fd, off_t from, off_t bytes);
-
-// Where the second half of a grid file is read from: the end of a first part of half
-// its size; 0 when the file is too small to split.
-inline off_t second_half_start(int fd, off_t size) { return part_end(fd, 0, size / 2); }
 
 // The single grid-day buffer, reused for every day of every file.
 struct GridDay {
