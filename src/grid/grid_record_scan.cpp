@@ -101,12 +101,31 @@ static_assert((grid_record_width + 31) / 32 * 32 <= grid_record_scan_width, "the
 bool plain_16(const char* record) { return plain_by_vectors<16>(record); }
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] bool plain_32(const char* record) { return plain_by_vectors<32>(record); }
+
+// Where the processor has AVX-512: 64 bytes at a time, the last vector overlapping the
+// fourth so as to end at the record's end, and the latitude's points and slashes
+// counted from the first vector's masks.
+[[gnu::target("avx512f,avx512bw")]] bool plain_64(const char* record) {
+    const __m512i blank = _mm512_set1_epi8(' ');
+    const __m512i first = _mm512_loadu_si512(record);
+    __mmask64 all_ok = ~__mmask64{0};
+    for (const std::size_t at : {std::size_t{0}, std::size_t{64}, std::size_t{128}, std::size_t{192}, grid_record_width - 64}) {
+        const __m512i bytes = at == 0 ? first : _mm512_loadu_si512(record + at);
+        const __m512i offset = _mm512_sub_epi8(bytes, _mm512_loadu_si512(lows.data() + at));
+        all_ok &= _mm512_cmple_epu8_mask(offset, _mm512_loadu_si512(spans.data() + at)) | _mm512_cmpeq_epi8_mask(bytes, blank);
+    }
+    constexpr __mmask64 latitude = ((__mmask64{1} << latitude_width) - 1) << latitude_offset;
+    const __mmask64 points = _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8('.')) & latitude;
+    const __mmask64 slashes = _mm512_cmpeq_epi8_mask(first, _mm512_set1_epi8('/')) & latitude;
+    return all_ok == ~__mmask64{0} && slashes == 0 && (points & (points - 1)) == 0;
+}
 #endif
 
 std::vector<PlainRecordScan> available_scans() {
     std::vector<PlainRecordScan> scans = {{"16-byte vectors", plain_16}};
 #if defined(__x86_64__)
     if (processor_has_avx2()) scans.push_back({"AVX2", plain_32});
+    if (processor_has_avx512bw()) scans.push_back({"AVX-512", plain_64});
 #endif
     return scans;
 }
