@@ -40,24 +40,20 @@ GridDayReader::GridDayReader(InputFile& file, std::span<const GridPoint> wanted)
     for (std::size_t row = 0; row < read_whole_.size(); ++row) read_whole_[row] = std::popcount(wanted_columns_[row]) >= whole_row_reading;
 }
 
-GridDayReader::Record GridDayReader::next_record(const char*& plain) {
-    // The common case: a plain record of exactly 263 columns, then CR LF or LF.
-    constexpr std::size_t crlf_record = grid_record_width + 2;
-    const std::string_view bytes = file_.window(crlf_record);
-    if (bytes.empty()) return Record::end;
-    if (bytes.size() > grid_record_width && is_plain_grid_record(bytes.data())) {
-        std::size_t length = 0;
-        if (bytes[grid_record_width] == '\n') {
-            length = grid_record_width + 1;
-        } else if (bytes.size() >= crlf_record && bytes[grid_record_width] == '\r' && bytes[grid_record_width + 1] == '\n') {
-            length = crlf_record;
-        }
-        if (length != 0) {
-            plain = bytes.data();
-            file_.consume_line(length);
-            return Record::plain;
-        }
-    }
+void GridDayReader::tell_taken() {
+    if (taken_lines_ != 0) file_.consume_lines(taken_bytes_, taken_lines_);
+    taken_bytes_ = 0;
+    taken_lines_ = 0;
+    unseen_ = {};
+}
+
+GridDayReader::Record GridDayReader::read_record(const char*& plain) {
+    tell_taken();
+    // At least one record with CR LF, when the file holds it, and usually many.
+    unseen_ = file_.window(grid_record_width + 2);
+    if (unseen_.empty()) return Record::end;
+    if (take_plain(plain)) return Record::plain;
+    unseen_ = {};
     const std::optional<std::string_view> line = file_.next_line();
     if (!line) return Record::end;
     if (line->size() >= grid_record_width && is_plain_grid_record(line->data())) {

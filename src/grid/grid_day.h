@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "grid/grid.h"
 #include "grid/grid_record_scan.h"
@@ -81,12 +82,23 @@ public:
 
 private:
     enum class Record { plain, parsed, end };
-    // The next record: in place when plain (`plain` points at it until the next
-    // call), or else its fields taken by the general record reader into fields_.
-    Record next_record(const char*& plain);
+    // The next record: in place when plain (`plain` points at it until the file is
+    // read again), or else its fields taken by the general record reader into fields_.
+    Record next_record(const char*& plain) { return take_plain(plain) ? Record::plain : read_record(plain); }
+    // The next record taken in place from the bytes already seen, when it is plain and
+    // they hold it whole with its line end.
+    bool take_plain(const char*& plain);
+    // The next record once the bytes seen are used up, or it is not plain.
+    Record read_record(const char*& plain);
+    // The file told of the records taken in place, all at once; the bytes seen are
+    // then forgotten, as the file may move them when it is read again.
+    void tell_taken();
     std::int32_t field(std::size_t index) const { return std::get<std::int32_t>(fields_[index]); }
 
     InputFile& file_;
+    std::string_view unseen_;  // the file's unread bytes when last asked, less those taken since
+    std::size_t taken_bytes_ = 0;
+    long taken_lines_ = 0;
     std::array<std::uint64_t, grid_rows + 1> wanted_columns_{};  // bit c - 1 set: column c of that row
     std::array<FieldValue, field_count(layouts::grid_record)> fields_;
     // From this many wanted points on, reading the whole row costs less.
@@ -95,15 +107,41 @@ private:
     RowValues row_values_{};
 };
 
+inline bool GridDayReader::take_plain(const char*& plain) {
+    // The common case: exactly 263 columns, then CR LF or LF.
+    if (unseen_.size() <= grid_record_width) return false;
+    const char* record = unseen_.data();
+    std::size_t length = 0;
+    if (record[grid_record_width] == '\n') {
+        length = grid_record_width + 1;
+    } else if (unseen_.size() > grid_record_width + 1 && record[grid_record_width] == '\r' && record[grid_record_width + 1] == '\n') {
+        length = grid_record_width + 2;
+    }
+    // The bytes seen stand in the file's buffer, which may always be read a little past them.
+    if (length == 0 || !is_plain_grid_record(record)) return false;
+    unseen_.remove_prefix(length);
+    taken_bytes_ += length;
+    ++taken_lines_;
+    plain = record;
+    return true;
+}
+
 template <typename Store, typename StoreRow>
 bool GridDayReader::read_values(GridDate& date, Store store, StoreRow store_row) {
+    // Told at the day's end, so that the file stands at a day's end between calls.
+    struct TellTaken {
+        GridDayReader& reader;
+        ~TellTaken() { reader.tell_taken(); }
+    } tell_taken_at_end{*this};
     for (int row = 1; row <= grid_rows; ++row) {
         const char* plain = nullptr;
         const Record record = next_record(plain);
         if (record == Record::end) return false;
-        // Each record's date overwrites the one before: the day's date is its 50th record's.
+        // The day's date is its 50th record's.
         if (record == Record::plain) {
-            date = {plain_integer(plain + year_offset, 4), plain_integer(plain + month_offset, 2), plain_integer(plain + day_offset, 2)};
+            if (row == grid_rows) {
+                date = {plain_integer(plain + year_offset, 4), plain_integer(plain + month_offset, 2), plain_integer(plain + day_offset, 2)};
+            }
             // A row of which many points are wanted, as for many sites, is read whole,
             // four fields at a time.
             const std::uint64_t wanted = wanted_columns_[static_cast<std::size_t>(row)];
@@ -111,7 +149,7 @@ bool GridDayReader::read_values(GridDate& date, Store store, StoreRow store_row)
                 store_row(row, row_values_, wanted);
                 continue;
             }
-        } else {
+        } else if (row == grid_rows) {
             date = {field(0), field(1), field(2)};
         }
         for (std::uint64_t columns = wanted_columns_[static_cast<std::size_t>(row)]; columns != 0; columns &= columns - 1) {

@@ -71,11 +71,6 @@ LineReader::Result LineReader::window(std::string_view& bytes, std::size_t wante
     return bytes.empty() ? Result::end : Result::line;
 }
 
-void LineReader::consume_line(std::size_t length) {
-    begin_ += length;
-    ++line_number_;
-}
-
 LineReader::Result LineReader::next(std::string_view& content) {
     if (rest_of_line_pending_ && !pass_over_rest_of_line()) return Result::error;
     std::size_t searched = 0;  // bytes after begin_ known to hold no LF

@@ -31,7 +31,12 @@ public:
     // buffer). Reading up to `slack` bytes past the returned view is always safe.
     Result window(std::string_view& bytes, std::size_t wanted);
     // The first `length` bytes of the window are one line with its terminator.
-    void consume_line(std::size_t length);
+    void consume_line(std::size_t length) { consume_lines(length, 1); }
+    // The first `length` bytes of the window are `lines` lines with their terminators.
+    void consume_lines(std::size_t length, long lines) {
+        begin_ += length;
+        line_number_ += lines;
+    }
 
     static constexpr std::size_t slack = 64;
 

@@ -44,6 +44,7 @@ public:
     // empty at end of file; throws RunFailure as next_line does.
     std::string_view window(std::size_t wanted);
     void consume_line(std::size_t length) { reader_->consume_line(length); }
+    void consume_lines(std::size_t length, long lines) { reader_->consume_lines(length, lines); }
     // Bytes read past so far, and whether that is at the start of a line.
     std::uint64_t bytes_passed() const { return reader_ ? reader_->bytes_passed() : 0; }
     bool at_line_start() const { return !reader_ || reader_->at_line_start(); }

@@ -86,7 +86,8 @@ TEST(GridDayReader, AgreesWithTheGeneralReader) {
     int failures = 0;
     for (int n = 0; n < 300; ++n) {
         testing::TempDir dir;
-        dir.write("grid.txt", random_file(random, 1 + n % 4));
+        // Some files longer than the reader's buffer, so that records are read across its refills.
+        dir.write("grid.txt", random_file(random, n % 25 == 24 ? 12 : 1 + n % 4));
         const std::string path = (dir / "grid.txt").string();
         const Outcome general = read_file(path, [](InputFile& file, GridDay& day) { return read_grid_day(file, day); });
         std::optional<GridDayReader> reader;
