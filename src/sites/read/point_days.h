@@ -45,9 +45,9 @@ public:
     // A day is stored while it is read: its values first, point by point, then its
     // date, which keeps it. Values of a day that is not kept are overwritten by the next.
     void start_day();
-    // `place` is the point's place within the day being read: place_of(its dense number).
-    static std::size_t place_of(std::size_t point) { return point * group_days; }
-    void set_value(std::size_t place, std::int16_t raw) { next_day_[place] = raw; }
+    // The day being read, its values point after point by dense number.
+    std::int16_t* day_values() { return next_day_; }
+    void set_value(std::size_t point, std::int16_t raw) { next_day_[point] = raw; }
     void keep_day(const PlacedDate& date) {
         if (dates_.size() % tile_days == 0) {
             consecutive_.push_back(1);
@@ -75,11 +75,11 @@ public:
     bool consecutive_dates(std::size_t first_row) const { return consecutive_[first_row / tile_days] != 0; }
 
 private:
-    // Days are read into groups of 8, point by point: a day's values go four points to
-    // a cache line, and the group's lines of all points stay in the nearest cache
-    // while it is read. Each point's 8 days then go into its tile in one piece: the
-    // reader stored a day's value of each point in a cache line of its own, and the
-    // lines of thousands of points did not stay in the nearest cache.
+    // Days are read into groups of 8, each day's values one point after another, so
+    // that a row's points go in one after another too. Each point's 8 days then go
+    // into its tile in one piece: the reader stored a day's value of each point in a
+    // cache line of its own, and the lines of thousands of points did not stay in the
+    // nearest cache.
     static constexpr std::size_t group_days = 8;
     void store_group(std::size_t days);
     std::size_t offset(std::size_t row, std::size_t point) const {
@@ -90,7 +90,7 @@ private:
     std::vector<PlacedDate> dates_;
     std::vector<std::uint8_t> consecutive_;  // by tile
     std::vector<std::int16_t, UnsetAllocator<std::int16_t>> values_;
-    std::vector<std::int16_t> group_;   // the group being read
+    std::vector<std::int16_t> group_;   // the group being read, day after day
     std::int16_t* next_day_ = nullptr;  // the first point's value of the day being read
 };
 

@@ -14,8 +14,8 @@ SitePoints::SitePoints(std::span<const GridPoint> points_used) : index_(grid_poi
         points_.push_back(point);
     }
     // Numbered in the order a grid day's records give them, north to south and west to
-    // east: the reader stores a day's values one point after another.
-    std::sort(points_.begin(), points_.end(), [](GridPoint a, GridPoint b) { return a.row != b.row ? a.row > b.row : a.col < b.col; });
+    // east: the reader stores a row's values one point after another.
+    std::sort(points_.begin(), points_.end(), [](GridPoint a, GridPoint b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
     for (std::size_t p = 0; p < points_.size(); ++p) {
         index_[static_cast<std::size_t>(grid_position(points_[p].row, points_[p].col))] = static_cast<std::int32_t>(p);
     }

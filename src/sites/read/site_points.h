@@ -14,8 +14,9 @@ class SitePoints {
 public:
     explicit SitePoints(std::span<const GridPoint> points_used);
 
+    // Row by row, north to south, and west to east within a row.
     std::span<const GridPoint> points() const { return points_; }
-    // The dense number of a point of the union.
+    // The dense number of a point of the union: its place in points().
     std::size_t index_of(GridPoint point) const {
         return static_cast<std::size_t>(index_[static_cast<std::size_t>(grid_position(point.row, point.col))]);
     }
