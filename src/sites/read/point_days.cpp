@@ -79,16 +79,10 @@ ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const 
     // Records as real files hold them: 263 columns and CR LF.
     days.reserve(days.size() + size / (grid_rows * (grid_record_width + 2)) + 1);
     GridDayReader reader(file, points.points());
-    // Where each wanted grid position's value goes within a day, looked up once; and
-    // where each row's points begin, for the rows read whole: a row's points are
+    // Where each row's points begin, for the rows read whole: a row's points are
     // numbered one after another, west to east.
-    std::vector<std::uint32_t> day_place(grid_points, 0);
     std::array<std::size_t, grid_rows + 1> row_first{};
-    for (std::size_t p = points.points().size(); p-- > 0;) {
-        const GridPoint point = points.points()[p];
-        day_place[static_cast<std::size_t>(grid_position(point.row, point.col))] = static_cast<std::uint32_t>(p);
-        row_first[static_cast<std::size_t>(point.row)] = p;
-    }
+    for (std::size_t p = points.points().size(); p-- > 0;) row_first[static_cast<std::size_t>(points.points()[p].row)] = p;
     const auto warn = [&](std::string line) { warnings.push_back(std::move(line)); };
     // However the reading ends, the days kept so far are stored, even when it fails:
     // what was read before a failure is the same however the file was divided.
@@ -101,9 +95,7 @@ ReadEnd read_point_days(InputFile& file, std::size_t size, FileRole role, const 
         if (file.bytes_passed() == stop && file.at_line_start()) return ReadEnd::at_stop;
         days.start_day();
         // Raw values are three-column integers, -99 to 999.
-        const auto store = [&](int position, std::int32_t raw) {
-            days.set_value(day_place[static_cast<std::size_t>(position)], static_cast<std::int16_t>(raw));
-        };
+        const auto store = [&](int position, std::int32_t raw) { days.set_value(points.index_at(position), static_cast<std::int16_t>(raw)); };
         // A row read whole: its points' values, one after another.
         const auto store_row = [&](int row, const GridDayReader::RowValues& values, std::uint64_t wanted) {
             pack_wanted_values(values, wanted, days.day_values() + row_first[static_cast<std::size_t>(row)]);

@@ -17,9 +17,9 @@ public:
     // Row by row, north to south, and west to east within a row.
     std::span<const GridPoint> points() const { return points_; }
     // The dense number of a point of the union: its place in points().
-    std::size_t index_of(GridPoint point) const {
-        return static_cast<std::size_t>(index_[static_cast<std::size_t>(grid_position(point.row, point.col))]);
-    }
+    std::size_t index_of(GridPoint point) const { return index_at(grid_position(point.row, point.col)); }
+    // The same by the point's grid position.
+    std::size_t index_at(int position) const { return static_cast<std::size_t>(index_[static_cast<std::size_t>(position)]); }
 
 private:
     std::vector<GridPoint> points_;
