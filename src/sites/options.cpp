@@ -157,6 +157,8 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};
     }
     if (options.netcdf && options.csv && *options.netcdf == *options.csv) throw UsageError{"--netcdf and --csv name the same file"};
+    // Two outputs on one stream would interleave.
+    if (options.csv == "-" && options.compare == "-") throw UsageError{"--csv and --compare cannot both write to standard output (-)"};
     if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
     return options;
 }

@@ -180,19 +180,33 @@ TEST(SitesOutputs, AFolderThatFoldsLetterCase) {
 }
 
 // Standard output redirected onto an input takes part in the check like a named output.
+// Every output that can be standard output is checked so, and two of them would
+// interleave in one stream.
 TEST(SitesOutputs, StandardOutputThatIsAnInput) {
-    for (const std::string redirection : {">> omi_new.txt", "1<> sites.csv"}) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* saying;
+    } cases[] = {
+        {"--csv - >> omi_new.txt", 12, "the CSV output on standard output: it is the same file as the grid file"},
+        {"--csv - 1<> sites.csv", 12, "the CSV output on standard output: it is the same file as the site list"},
+        {"--ground ground.csv --compare - >> ground.csv", 12, "the comparison on standard output: it is the same file as the ground data"},
+        {"--ground ground.csv --compare - 1<> sites.csv", 12, "the comparison on standard output: it is the same file as the site list"},
+        {"--ground ground.csv --csv - --compare - > /dev/null", 2, "--csv and --compare cannot both write to standard output"},
+    };
+    for (const Case& c : cases) {
         TempDir dir;
         fill(dir);
+        dir.write("ground.csv", "name,date,o3\nA,1987-03-02,300\n");
         const auto before = snapshot(dir);
-        const std::string command = "cd '" + dir.path().string() + "' && '" + OZONE_SITES_PROGRAM + "' -q sites.csv --csv - " + redirection +
-                                    " 2> ../" + dir.path().filename().string() + ".err";
+        const std::string command = "cd '" + dir.path().string() + "' && '" + OZONE_SITES_PROGRAM + "' -q sites.csv " + c.arguments + " 2> ../" +
+                                    dir.path().filename().string() + ".err";
         const int status = std::system(command.c_str());
         const std::string said = testing::read_file(dir.path().string() + ".err");
         fs::remove(dir.path().string() + ".err");
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 12) << redirection << ": " << said;
-        EXPECT_NE(said.find("the CSV output on standard output: it is the same file as"), std::string::npos) << said;
-        EXPECT_TRUE(snapshot(dir) == before) << redirection;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.arguments << ": " << said;
+        EXPECT_NE(said.find(c.saying), std::string::npos) << c.arguments << ": " << said;
+        EXPECT_TRUE(snapshot(dir) == before) << c.arguments;
     }
 }
 

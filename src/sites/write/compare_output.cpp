@@ -10,7 +10,7 @@
 
 namespace ozone {
 
-std::vector<RunFile> CompareOutput::planned_files() const { return {run_file("the comparison " + path_, path_, true)}; }
+std::vector<RunFile> CompareOutput::planned_files() const { return planned_output("the comparison", path_); }
 
 void CompareOutput::reserve(PendingOutputs& pending) {
     const PendingFile& target = pending.add_file(path_);

@@ -2,14 +2,11 @@
 // CSV lines of each site's series, made on the workers and written in list order.
 #include "sites/write/csv_output.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "io/system.h"
 #include "sites/write/output_schema.h"
 #include "text/field_format.h"
 
@@ -52,13 +49,7 @@ char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row,
     return at;
 }
 
-std::vector<RunFile> CsvOutput::planned_files() const {
-    if (path_ != "-") return {run_file("the CSV output " + path_, path_, true)};
-    // Standard output redirected to a file (>> or 1<>) must not be an input either.
-    struct stat info;
-    if (sys::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return {{"the CSV output on standard output", std::nullopt, identity_of(STDOUT_FILENO), true, {}}};
-}
+std::vector<RunFile> CsvOutput::planned_files() const { return planned_output("the CSV output", path_); }
 
 void CsvOutput::reserve(PendingOutputs& pending) {
     const PendingFile& target = pending.add_file(path_);

@@ -2,6 +2,8 @@
 // Following links and finding the folder a file is, or would be, in.
 #include "sites/write/output_places.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -61,6 +63,13 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
         below = folder.filename() / below;
         folder = folder.parent_path();
     }
+}
+
+std::vector<RunFile> planned_output(const std::string& what, const std::string& path) {
+    if (path != "-") return {run_file(what + " " + path, path, true)};
+    struct stat info;
+    if (sys::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {{what + " on standard output", std::nullopt, identity_of(STDOUT_FILENO), true, {}}};
 }
 
 void check_no_clash(const std::vector<RunFile>& files, const std::function<bool(const std::string&)>& folds_case) {

@@ -41,6 +41,11 @@ struct RunFile {
 // The place and identity of the file at `path`, links followed.
 RunFile run_file(std::string shown, const std::string& path, bool output);
 
+// The file an output named `what` ("the CSV output") writes: the file at `path`, or
+// for "-" standard output, when that is a file (>> or 1<>), which must not be an
+// input either.
+std::vector<RunFile> planned_output(const std::string& what, const std::string& path);
+
 // Throws RunFailure (status 12) naming both files when an output is the same file,
 // or has the same place, as an input or another output. Names in one folder that
 // differ only in letter case are the same place where folds_case(folder path) says
