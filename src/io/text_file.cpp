@@ -99,13 +99,13 @@ void InputFile::fail_to_read() const { throw file_failure(name_, "read", reader_
 
 TextPosition InputFile::position(std::string_view line) const { return {name_, reader_ ? reader_->line_number() : 0, line, activity_}; }
 
-OutputFile::OutputFile(std::string name) : name_(std::move(name)) {
+OutputFile::OutputFile(std::string name) : name_(std::move(name)), path_(name_) {
     bool created = false;
     fd_ = FileDescriptor(open_or_create(name_, name_, O_WRONLY, open_failure_, "write", created));
     regular_ = is_regular_file(fd_.get());
 }
 
-OutputFile::OutputFile(const std::string& path, std::string shown_name) : name_(std::move(shown_name)) {
+OutputFile::OutputFile(const std::string& path, std::string shown_name) : name_(std::move(shown_name)), path_(path) {
     // Never created: a file removed meanwhile stays removed.
     fd_ = FileDescriptor(sys::open(path.c_str(), O_WRONLY | O_CLOEXEC));
     if (!fd_.is_open()) open_failure_ = file_failure(name_, "write", errno);
@@ -127,10 +127,26 @@ void OutputFile::write_line(std::string_view content) {
     if (pending_.size() >= output_buffer_size) flush();
 }
 
+void OutputFile::lock_now() {
+    if (open_failure_ || !regular_ || locked_) return;
+    try {
+        lock_for_writing(fd_.get(), name_);
+    } catch (const RunFailure& failure) {
+        open_failure_ = failure;
+        return;
+    }
+    locked_ = true;
+    // Replaced between the opening and the lock: the lines would go to a file that no
+    // name leads to any more.
+    if (identity_at(path_) != identity_of(fd_.get())) {
+        open_failure_ = write_failure(name_, "another program removed or replaced it after it was opened; nothing written to it");
+    }
+}
+
 void OutputFile::start_writing() {
     if (regular_) {
         // Another run of this program, or any other program, may be writing the file.
-        lock_for_writing(fd_.get(), name_);
+        if (!locked_) lock_for_writing(fd_.get(), name_);
         // The old content goes before the first new byte: the file never holds a mix.
         if (sys::ftruncate(fd_.get(), 0) != 0) throw file_failure(name_, "write", errno);
     }

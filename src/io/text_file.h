@@ -49,6 +49,12 @@ public:
     std::uint64_t bytes_passed() const { return reader_ ? reader_->bytes_passed() : 0; }
     bool at_line_start() const { return !reader_ || reader_->at_line_start(); }
 
+    // Takes the file's locks now, as start_writing would, so that no other program
+    // replaces the file while the run holds it open. When the name no longer leads to
+    // the file opened (replaced meanwhile), or another program holds a lock, the
+    // first write fails instead, with status 12.
+    void lock_now();
+
     const std::string& name() const { return name_; }
     std::optional<FileIdentity> identity() const;
     // Whether opening it created it, empty.
@@ -110,6 +116,12 @@ public:
     // Flushes and makes the file's data durable; throws as flush.
     void sync();
 
+    // Takes the file's locks now, as start_writing would, so that no other program
+    // replaces the file while the run holds it open. When the name no longer leads to
+    // the file opened (replaced meanwhile), or another program holds a lock, the
+    // first write fails instead, with status 12.
+    void lock_now();
+
     const std::string& name() const { return name_; }
     std::optional<FileIdentity> identity() const;
     // The first write fails with `failure` instead (another of the run's names for
@@ -124,12 +136,14 @@ private:
     void cut_to(long long length);
 
     std::string name_;
+    std::string path_;  // where it was opened
     FileDescriptor fd_;
     std::optional<RunFailure> open_failure_;
     std::string pending_;      // complete lines not yet handed to the system
     long long committed_ = 0;  // bytes the system has taken
     bool received_lines_ = false;
     bool started_ = false;  // locked and emptied
+    bool locked_ = false;
     bool regular_ = false;
 };
 

@@ -32,6 +32,9 @@ RunFiles::RunFiles()
             break;
         }
     }
+    // Held from here, through the dialog: another program finds them locked.
+    site_record.lock_now();
+    series.lock_now();
 }
 
 void RunFiles::report_created_grid_files(Console& console) const {

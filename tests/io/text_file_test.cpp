@@ -165,6 +165,26 @@ TEST(OutputFile, RunsOfLinesStayInOrderAndWhole) {
 
 // A grid file shortened or rewritten by another program while it is read is a
 // failure naming it; one that only grew was read whole to its size at opening.
+// An output replaced by another program between its opening and its lock is not
+// written: the lines would go to a file no name leads to.
+TEST(OutputFile, ReplacedBeforeItsLockIsNotWritten) {
+    testing::TempDir dir;
+    dir.write("out.txt", "old\r\n");
+    OutputFile output((dir / "out.txt").string(), "out.txt");
+    dir.write("new.txt", "another program's\r\n");
+    std::filesystem::rename(dir / "new.txt", dir / "out.txt");
+    output.lock_now();
+    try {
+        output.write_line("line");
+        output.flush();
+        FAIL() << "written to a replaced file";
+    } catch (const RunFailure& failure) {
+        EXPECT_EQ(failure.status, 12);
+        EXPECT_NE(failure.diagnostic.find("cannot write out.txt: another program removed or replaced it"), std::string::npos) << failure.diagnostic;
+    }
+    EXPECT_EQ(dir.read("out.txt"), "another program's\r\n");
+}
+
 TEST(InputFile, ChangesByAnotherProgramDuringTheRunAreFound) {
     struct Case {
         const char* why;

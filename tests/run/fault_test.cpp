@@ -332,6 +332,29 @@ TEST(Faults, ConcurrentRunsGiveOneSeriesAndOneFailure) {
     EXPECT_TRUE(dir.read("timeseries.txt") == complete_series());
 }
 
+// The series program holds its outputs locked from their opening, through the
+// dialog: the many-sites command writing a series of the same name into the folder
+// meanwhile finds it locked and replaces nothing, and the typed site's series lands
+// under its name.
+TEST(Faults, OutputsLockedBeforeTheDialog) {
+    TempDir dir;
+    fill(dir);
+    dir.write("sites.csv", "name,lat,lon\ntimeseries,45,10\n");
+    testing::StartedProgram series(dir.path());
+    ASSERT_TRUE(series.wait_for_output("READ latitude and longitude"));  // held in its dialog
+
+    const auto sites = testing::run_sites(dir.path(), {"sites.csv", "--text", ".", "-q"});
+    EXPECT_EQ(sites.status, 12) << sites.err;
+    EXPECT_NE(sites.err.find("timeseries.txt: another program holds a lock on it"), std::string::npos) << sites.err;
+    EXPECT_TRUE(dir.read("timeseries.txt") == old_series);
+
+    series.write_input(site_input);
+    series.close_input();
+    const testing::Ending ending = series.wait();
+    EXPECT_EQ(ending.status, 0) << ending.err;
+    EXPECT_TRUE(dir.read("timeseries.txt") == complete_series());
+}
+
 // What stands under the series' name is not a file the run may write over.
 TEST(Faults, OddThingsUnderTheOutputNames) {
     struct Case {
