@@ -43,6 +43,22 @@ constexpr std::int32_t month_length(std::int32_t year, std::int32_t month) {
     return (month == 2 && is_leap_year(year)) ? 29 : month_days[month_slot(month)];
 }
 
+// Whether the date is a day of the calendar: month 1-12, day 1 to the month's length.
+// The one check of dates that every reader makes.
+constexpr bool is_real_date(std::int32_t year, std::int32_t month, std::int32_t day) {
+    return is_valid_month(month) && day >= 1 && day <= month_length(year, month);
+}
+
+// What keeps a date from being a day of the calendar: "no month 13", "no day 30 in
+// February 2004"; empty for a real date.
+inline std::string date_problem(std::int32_t year, std::int32_t month, std::int32_t day) {
+    static constexpr std::array<const char*, 12> month_names = {"January", "February", "March",     "April",   "May",      "June",
+                                                                "July",    "August",   "September", "October", "November", "December"};
+    if (!is_valid_month(month)) return "no month " + std::to_string(month);
+    if (is_real_date(year, month, day)) return {};
+    return "no day " + std::to_string(day) + " in " + month_names[calendar_tables::month_slot(month)] + " " + std::to_string(year);
+}
+
 // Calls take(year, month, day) for every date from 1950-01-01 on, in order, for as
 // long as it returns true.
 template <typename Take>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The warning for a grid day that cannot be placed.
+// The warnings for grid days that cannot be placed, or not on their own date.
 #include "series/day_placement.h"
 
 #include "text/failure.h"
@@ -8,6 +8,16 @@ namespace ozone {
 
 std::string skipped_day_warning(std::string_view file_name, const GridDate& date, std::string_view reason) {
     return warning_line(std::string(file_name) + ": grid day dated " + iso_date(date.year, date.month, date.day) + " " + std::string(reason));
+}
+
+std::string moved_day_reason(std::int32_t index) {
+    std::string date;
+    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        if (--index > 0) return true;
+        date = iso_date(year, month, day);
+        return false;
+    });
+    return "is not a date of the calendar; its values stand on " + date + ", where the day count puts them";
 }
 
 std::string no_grid_day_warning(std::string_view file_name) {

@@ -31,6 +31,7 @@ enum class FileRole {
 struct PlacedDate : GridDate {
     std::int32_t jul;
     std::int32_t index;  // 1 for 1950-01-01
+    bool in_calendar;    // a real date, not February 30 or April 31
 };
 
 // Why a grid day is skipped, or left out of the dated outputs.
@@ -38,7 +39,15 @@ namespace skip_reason {
 inline constexpr std::string_view no_valid_month = "has no valid month; skipped";
 inline constexpr std::string_view outside_day_tables = "lies outside 1950-01-01 to 2018-06-12; skipped";
 inline constexpr std::string_view outside_dated_outputs = "lies outside 1950-01-01 to 2099-12-31; left out of the NetCDF and CSV outputs";
+inline constexpr std::string_view not_in_calendar_appended = "is not a date of the calendar; its line is written as dated";
+inline constexpr std::string_view not_in_calendar_dated = "is not a date of the calendar; left out of the NetCDF and CSV outputs";
+inline constexpr std::string_view not_in_calendar_both =
+    "is not a date of the calendar; its line is written as dated in the text series, and left out of the NetCDF and CSV outputs";
 }  // namespace skip_reason
+
+// The reason for a day of the day tables that is not a date of the calendar: its
+// values stand on the day its day index counts to, as the day count places them.
+std::string moved_day_reason(std::int32_t index);
 
 // The warning line for a day of `file_name` dated `date`.
 std::string skipped_day_warning(std::string_view file_name, const GridDate& date, std::string_view reason);
@@ -49,7 +58,8 @@ std::string no_grid_day_warning(std::string_view file_name);
 // Places a grid day of a file in `role`, or gives nothing after warn(line) for a day
 // without a valid month or, in the day tables, without a slot. An appended day beyond
 // the dated span is placed: it stays in the text series, and the dated outputs leave
-// it out. April 31 is placed on May 1.
+// it out. April 31 is placed on May 1, with a warning in the day tables; an appended
+// day that is not a date of the calendar is the caller's to tell about.
 template <typename Warn>
 std::optional<PlacedDate> place_day(const GridDate& date, FileRole role, std::string_view file_name, Warn warn) {
     if (!is_valid_month(date.month)) {
@@ -62,7 +72,9 @@ std::optional<PlacedDate> place_day(const GridDate& date, FileRole role, std::st
         warn(skipped_day_warning(file_name, date, skip_reason::outside_day_tables));
         return std::nullopt;
     }
-    return PlacedDate{date, jul, index};
+    const bool in_calendar = is_real_date(date.year, date.month, date.day);
+    if (role == FileRole::day_tables && !in_calendar) warn(skipped_day_warning(file_name, date, moved_day_reason(index)));
+    return PlacedDate{date, jul, index, in_calendar};
 }
 
 }  // namespace ozone

@@ -40,6 +40,9 @@ bool for_each_site_day(InputFile& file, FileRole role, const SiteEstimator& site
         if (!reader.read(buffer)) break;
         any_day = true;
         const std::optional<PlacedDate> date = place_day(buffer.date, role, file.name(), warn);
+        if (date && role == FileRole::appended && !date->in_calendar) {
+            warn(skipped_day_warning(file.name(), *date, skip_reason::not_in_calendar_appended));
+        }
         if (date) take(SiteDay{*date, site.estimate(buffer.o3), buffer.raw[static_cast<std::size_t>(nearest)]});
     }
     // A file created empty by this run was already warned about.

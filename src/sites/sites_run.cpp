@@ -141,13 +141,12 @@ private:
         return span;
     }
 
-    // Begins the outputs on the series' span, with a warning for each day the dated
-    // ones leave out.
+    // Begins the outputs on the series' span, with a warning for each day that some
+    // output cannot hold on its date.
     void begin_outputs(const GridDays& days, const SeriesSpan& span, std::size_t slot_count) {
-        const bool any_dated = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->dated(); });
-        if (any_dated) {
-            for (const std::string& warning : days_beyond_dated_span(days, inputs_->files()[2].path)) report(warning);
-        }
+        const OutputKinds kinds = {.text = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return !output->dated(); }),
+                                   .dated = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->dated(); })};
+        for (const std::string& warning : appended_day_warnings(days, inputs_->files()[2].path, kinds)) report(warning);
         for (const auto& output : outputs_) output->begin(span, slot_count);
     }
 

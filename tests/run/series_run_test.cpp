@@ -112,6 +112,23 @@ TEST(SeriesRun, DaysWithoutASlotAreSkippedWithAWarning) {
     EXPECT_EQ(lines[header_lines], " 1950  1  1   1    311.0     311          0");
 }
 
+// Dates that are not in the calendar keep the legacy placing, byte for byte, with a
+// warning: a model day on its day count's slot, an appended line as dated.
+TEST(SeriesRun, DatesNotInTheCalendarAreWarned) {
+    TempDir dir;
+    dir.write("kavrin4_new.txt", grid_day_text(2003, 2, 30, values(300, 330)));
+    dir.write("omi_new.txt", grid_day_text(2005, 3, 1, values(300, 301)) + grid_day_text(2005, 2, 29, values(300, 302)));
+    const auto result = run_program(dir.path(), site);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto lines = lines_of(dir.read("timeseries.txt"));
+    EXPECT_EQ(line_for(lines, " 2003  3  2"), " 2003  3  2  61    330.0     330          0");
+    EXPECT_EQ(lines.back(), " 2005  2 29  60    302.0     302          1");
+    for (const char* warning : {"kavrin4_new.txt: grid day dated 2003-02-30 is not a date of the calendar; its values stand on 2003-03-02",
+                                "omi_new.txt: grid day dated 2005-02-29 is not a date of the calendar; its line is written as dated"}) {
+        EXPECT_NE(result.err.find(warning), std::string::npos) << result.err;
+    }
+}
+
 TEST(SeriesRun, InvalidCharacterInTheModelFileLeavesTheSeriesUntouched) {
     TempDir dir;
     std::string model = grid_day_text(1987, 3, 4, values(300, 300));

@@ -266,6 +266,46 @@ TEST(SitesMethod, EachDaysMethodAndSource) {
 #endif
 }
 
+// A second-satellite day on a date that is not in the calendar stays in the text
+// series as dated, and never takes the real day's place in the dated outputs: read
+// after 2005-03-01, 2005-02-29 would stand on that date's index.
+TEST(SitesDates, ADayNotInTheCalendarNeverTakesARealDaysPlace) {
+    TempDir dir;
+    dir.write("omi_new.txt", method_day(2005, 3, 1, 301, 0, 0, 0) + method_day(2005, 2, 29, 302, 0, 0, 0));
+    dir.write("sites.csv", "name,lat,lon\nsite,52,5\n");
+    std::vector<std::string> arguments = {"sites.csv", "--csv", "out.csv", "--text", "series", "-q"};
+#ifdef OZONE_HAVE_NETCDF
+    arguments.insert(arguments.end(), {"--netcdf", "out.nc"});
+#endif
+    const auto result = testing::run_sites(dir.path(), arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("omi_new.txt: grid day dated 2005-02-29 is not a date of the calendar; its line is written as dated in the text "
+                              "series, and left out of the NetCDF and CSV outputs"),
+              std::string::npos)
+        << result.err;
+    const std::string csv = dir.read("out.csv");
+    EXPECT_TRUE(csv.ends_with("\nsite,2005-03-01,301.0,301,1,0\n")) << csv.substr(csv.size() - 200);
+    EXPECT_EQ(csv.find("302"), std::string::npos);
+    EXPECT_TRUE(
+        dir.read("series/site.txt").ends_with(" 2005  3  1  60    301.0     301          1\r\n 2005  2 29  60    302.0     302          1\r\n"));
+#ifdef OZONE_HAVE_NETCDF
+    int file = -1;
+    ASSERT_EQ(nc_open((dir / "out.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    int o3_inter = -1;
+    ASSERT_EQ(nc_inq_varid(file, "o3_inter", &o3_inter), NC_NOERR);
+    const std::size_t at[2] = {static_cast<std::size_t>(day_index(2005, julianday(2005, 3, 1)) - 1), 0};
+    float value = 0.0f;
+    ASSERT_EQ(nc_get_var1_float(file, o3_inter, at, &value), NC_NOERR);
+    EXPECT_EQ(value, 301.0f);
+    int time = -1;
+    std::size_t times = 0;
+    ASSERT_EQ(nc_inq_dimid(file, "time", &time), NC_NOERR);
+    ASSERT_EQ(nc_inq_dimlen(file, time, &times), NC_NOERR);
+    EXPECT_EQ(times, at[0] + 1) << "the time axis ends at the last real day";
+    nc_close(file);
+#endif
+}
+
 #ifdef OZONE_HAVE_NETCDF
 TEST_F(SitesIdentity, NetcdfHoldsEachDatesLastRow) {
     int file = -1;

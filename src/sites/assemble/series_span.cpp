@@ -13,19 +13,24 @@ SeriesSpan series_span(const GridDays& days) {
     std::int32_t last = day_index(last_merged_year, julianday(last_merged_year, 12, 31));
     for (const PointDays& appended : days.second_satellite) {
         for (std::size_t row = 0; row < appended.size(); ++row) {
-            const std::int32_t index = appended.date(row).index;
-            if (index <= last_dated_day_index) last = std::max(last, index);
+            const PlacedDate& date = appended.date(row);
+            if (date.in_calendar && date.index <= last_dated_day_index) last = std::max(last, date.index);
         }
     }
     return {last};
 }
 
-std::vector<std::string> days_beyond_dated_span(const GridDays& days, std::string_view file_name) {
+std::vector<std::string> appended_day_warnings(const GridDays& days, std::string_view file_name, OutputKinds kinds) {
     std::vector<std::string> warnings;
     for (const PointDays& appended : days.second_satellite) {
         for (std::size_t row = 0; row < appended.size(); ++row) {
             const PlacedDate& date = appended.date(row);
-            if (date.index < 1 || date.index > last_dated_day_index) {
+            if (!date.in_calendar && (kinds.text || kinds.dated)) {
+                const std::string_view reason = !kinds.dated  ? skip_reason::not_in_calendar_appended
+                                                : !kinds.text ? skip_reason::not_in_calendar_dated
+                                                              : skip_reason::not_in_calendar_both;
+                warnings.push_back(skipped_day_warning(file_name, date, reason));
+            } else if (kinds.dated && (date.index < 1 || date.index > last_dated_day_index)) {
                 warnings.push_back(skipped_day_warning(file_name, date, skip_reason::outside_dated_outputs));
             }
         }

@@ -22,8 +22,16 @@ struct SeriesSpan {
 // second-satellite day within the dated span when that is later.
 SeriesSpan series_span(const GridDays& days);
 
-// A warning for each day of the second satellite file `file_name` that lies beyond the
-// dated span: it stays in the text series but not in the dated outputs.
-std::vector<std::string> days_beyond_dated_span(const GridDays& days, std::string_view file_name);
+// Which outputs the run writes, for the warnings about the second satellite's days.
+struct OutputKinds {
+    bool text;   // the text series, which write every appended line as dated
+    bool dated;  // NetCDF, CSV and the comparison, which hold real dates of the span only
+};
+
+// A warning for each day of the second satellite file `file_name` that the outputs
+// of `kinds` cannot hold on its date: a date that is not in the calendar (February 30)
+// stays in the text series as dated and is left out of the dated outputs; a day
+// beyond the dated span is left out of the dated outputs.
+std::vector<std::string> appended_day_warnings(const GridDays& days, std::string_view file_name, OutputKinds kinds);
 
 }  // namespace ozone

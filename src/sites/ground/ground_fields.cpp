@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "series/calendar.h"
 #include "text/characters.h"
 #include "text/field_parse.h"
 
@@ -53,8 +54,9 @@ void iso_date(const GroundField& field, GroundRecord& record) {
     record.year = number(0, 4);
     record.month = number(5, 2);
     record.day = number(8, 2);
-    if (record.month < 1 || record.month > 12) throw field.failure("no month " + std::to_string(record.month), first + 5);
-    if (record.day < 1 || record.day > 31) throw field.failure("no day " + std::to_string(record.day), first + 8);
+    if (const std::string problem = date_problem(record.year, record.month, record.day); !problem.empty()) {
+        throw field.failure(problem, first + (is_valid_month(record.month) ? 8 : 5));
+    }
 }
 
 float ozone_amount(const GroundField& field) {

@@ -26,7 +26,7 @@ struct GroundField {
 
 // A station's number: digits, blanks around them allowed; "007" is 7.
 std::uint32_t station_number(const GroundField& field);
-// "YYYY-MM-DD", a month 1-12 and a day 1-31; sets the record's date.
+// "YYYY-MM-DD", a day of the calendar; sets the record's date.
 void iso_date(const GroundField& field, GroundRecord& record);
 // A number of Dobson units, blanks around it allowed; empty is no measurement (0).
 float ozone_amount(const GroundField& field);

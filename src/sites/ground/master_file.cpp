@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "series/calendar.h"
 #include "sites/ground/ground_fields.h"
 #include "text/characters.h"
 
@@ -146,7 +147,7 @@ bool read_plain_record(std::string_view line, GroundRecord& record) {
     record.year = number(4, 4);
     record.month = number(8, 2);
     record.day = number(10, 2);
-    if (record.month < 1 || record.month > 12 || record.day < 1 || record.day > 31) return false;
+    if (!is_real_date(record.year, record.month, record.day)) return false;
     record.o3 = static_cast<float>(number(ozone_columns.first, ozone_columns.width));
     record.observation = line[16] == ' ' ? Observation::unknown : line[16] == '0' ? Observation::direct_sun : Observation::other;
     return true;
@@ -185,9 +186,10 @@ void MasterFileReader::take_line(std::string_view line, long line_number) const 
     record.year = number_in(line, where, year_columns);
     record.month = number_in(line, where, month_columns);
     record.day = number_in(line, where, day_columns);
-    if (record.month < 1 || record.month > 12)
-        throw located_failure(exit_status::bad_site_list, where, 8, "no month " + std::to_string(record.month));
-    if (record.day < 1 || record.day > 31) throw located_failure(exit_status::bad_site_list, where, 10, "no day " + std::to_string(record.day));
+    if (const std::string problem = date_problem(record.year, record.month, record.day); !problem.empty()) {
+        const std::size_t column = is_valid_month(record.month) ? day_columns.first : month_columns.first;
+        throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(column), problem);
+    }
     for (const Columns& columns : unread_columns) number_in(line, where, columns);
     const std::int32_t observation = number_in(line, where, observation_columns);
     record.observation = observation < 0 ? Observation::unknown : observation == 0 ? Observation::direct_sun : Observation::other;

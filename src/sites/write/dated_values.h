@@ -19,10 +19,11 @@
 namespace ozone {
 
 // The day index a row stands on, or nothing for a row beyond 1950-01-01 to
-// 2099-12-31. April 31 stands on May 1, as in the day tables.
+// 2099-12-31 or on a date that is not in the calendar (February 30), which would
+// stand on a real day's place.
 inline std::optional<std::int32_t> dated_index(const SeriesRow& row) {
     const std::int32_t index = day_index(row.year, row.jul);
-    if (index < 1 || index > last_dated_day_index) return std::nullopt;
+    if (index < 1 || index > last_dated_day_index || !is_real_date(row.year, row.month, row.day)) return std::nullopt;
     return index;
 }
 

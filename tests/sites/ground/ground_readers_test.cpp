@@ -163,6 +163,31 @@ TEST(GroundReaders, PlainCsv) {
           });
 }
 
+// A date that is not a day of the calendar is a fault at its day in every form,
+// never moved to the next month; a leap day is a date.
+TEST(GroundReaders, DatesThatAreNotInTheCalendar) {
+    const std::string head = "#PLATFORM\nType,ID\nSTN,007\n#DAILY\nDate,ColumnO3\n";
+    const struct {
+        std::string date;
+        const char* saying;  // nothing for a real date
+    } dates[] = {
+        {"2003-02-29", "no day 29 in February 2003"},
+        {"2004-02-30", "no day 30 in February 2004"},
+        {"2004-04-31", "no day 31 in April 2004"},
+        {"2004-02-29", nullptr},
+    };
+    for (const auto& d : dates) {
+        const std::string digits = d.date.substr(0, 4) + d.date.substr(5, 2) + d.date.substr(8, 2);
+        const std::string record = "7 " + d.date.substr(0, 4) + "-" + std::to_string(std::stoi(d.date.substr(5, 2))) + "-" +
+                                   std::to_string(std::stoi(d.date.substr(8, 2))) + " 283 ";
+        const bool real = d.saying == nullptr;
+        check("master", master,
+              {{("007" + digits + "  0500283    45706\n").c_str(), {record + "DS"}, real ? nullptr : "line 1, column 10", d.saying}});
+        check("extended", extended, {{(head + d.date + ",283\n").c_str(), {record + "?"}, real ? nullptr : "line 6, column 9", d.saying}});
+        check("plain", plain, {{("id,date,o3\n7," + d.date + ",283\n").c_str(), {record + "?"}, real ? nullptr : "line 2, column 11", d.saying}});
+    }
+}
+
 // A file's form is told by its content.
 TEST(GroundReaders, FormsToldApart) {
     EXPECT_TRUE(looks_like_master_record("00719651202  0500283    45706"));

@@ -49,7 +49,7 @@ TEST(PointDays, EveryValueAsTheGeneralReaderReadsIt) {
     constexpr int skipped = 37;
     for (int k = 0; k <= 75; ++k) {
         const int d = k < skipped ? k : k - 1;
-        text += testing::grid_day_text(1960, k == skipped ? 13 : 1 + d / 31, 1 + d % 31, [k](int row, int col) {
+        text += testing::grid_day_text(1960, k == skipped ? 13 : 1 + d / 28, 1 + d % 28, [k](int row, int col) {
             const int value = (row * 131 + col * 17 + k * 29) % 1000;
             return row == 7 && col == 5 ? -value % 100 : value;
         });
