@@ -95,4 +95,15 @@ inline std::string iso_date(std::int32_t year, std::int32_t month, std::int32_t 
     return text;
 }
 
+// The ISO form of the date of day index `index` (1 for 1950-01-01).
+inline std::string iso_date_of_index(std::int32_t index) {
+    std::string date;
+    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        if (--index > 0) return true;
+        date = iso_date(year, month, day);
+        return false;
+    });
+    return date;
+}
+
 }  // namespace ozone

@@ -11,13 +11,7 @@ std::string skipped_day_warning(std::string_view file_name, const GridDate& date
 }
 
 std::string moved_day_reason(std::int32_t index) {
-    std::string date;
-    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
-        if (--index > 0) return true;
-        date = iso_date(year, month, day);
-        return false;
-    });
-    return "is not a date of the calendar; its values stand on " + date + ", where the day count puts them";
+    return "is not a date of the calendar; its values stand on " + iso_date_of_index(index) + ", where the day count puts them";
 }
 
 std::string no_grid_day_warning(std::string_view file_name) {

@@ -99,11 +99,11 @@ private:
         for (const std::string& warning : site_list_warnings(sites_)) report(warning);
     }
 
-    // The --ground files, read before any grid file: a fault in them shows at once.
+    // The --ground files, read before any grid file: a fault in them shows at once;
+    // their warnings wait for the series' days.
     void read_ground_data() {
         if (options_.ground.empty()) return;
         ground_.emplace(GroundOptions{options_.ground, options_.direct_sun_only}, sites_, other_columns_, last_dated_day_index);
-        for (const std::string& warning : ground_->warnings()) report(warning);
     }
 
     // Every file the run reads or writes, for the check that no output replaces an
@@ -147,6 +147,10 @@ private:
         const OutputKinds kinds = {.text = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return !output->dated(); }),
                                    .dated = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->dated(); })};
         for (const std::string& warning : appended_day_warnings(days, inputs_->files()[2].path, kinds)) report(warning);
+        // The ground data's, now that the series' days are known.
+        if (ground_) {
+            for (const std::string& warning : ground_->warnings(span.time_count)) report(warning);
+        }
         for (const auto& output : outputs_) output->begin(span, slot_count);
     }
 

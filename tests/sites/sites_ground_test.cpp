@@ -8,6 +8,8 @@
 #include <netcdf.h>
 #endif
 
+#include <sys/resource.h>
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -152,6 +154,41 @@ TEST(SitesGround, FaultsEndTheRunBeforeAnyWork) {
         EXPECT_FALSE(std::filesystem::exists(dir / "out.csv")) << c.saying;
         EXPECT_EQ(result.err.find("grid day"), std::string::npos) << c.saying << ": no grid file was read";
     }
+}
+
+// Values on days outside the series (before 1950, or after its last day, here
+// 2005-02-01) are counted in one warning that names the series' days.
+TEST(SitesGround, ValuesOutsideTheSeriesAreCountedInOneWarning) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    dir.write("ground.csv", "id,date,o3\n53,1949-12-31,300\n53,2005-02-01,300\n53,2005-02-02,300\n53,2009-03-21,300\n53,2100-01-01,300\n");
+    const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "ground.csv", "-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("warning: 4 ground values lie on days outside the series, 1950-01-01 to 2005-02-01; left out"), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(lines_with(dir.read("out.csv"), "Uccle,2005-02-01,").ends_with(",300\n"));
+}
+
+// Memory grows with the values kept, not with files times sites: the archive ships
+// a file per station and year, and lists hold thousands of sites.
+TEST(SitesGround, ManyFilesAndSitesInLittleMemory) {
+#ifdef OZONE_SANITIZED
+    GTEST_SKIP() << "a sanitized program needs its shadow memory beyond any such limit";
+#endif
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    std::string sites = "name,lat,lon,woudc_id\n";
+    for (int i = 0; i < 5000; ++i) sites += "S" + std::to_string(i) + ",52,5," + std::to_string(i) + "\n";
+    dir.write("sites.csv", sites);
+    std::vector<std::string> arguments = {"sites.csv", "--compare", "c.csv", "-q", "-j2"};
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = "g" + std::to_string(i) + ".csv";
+        dir.write(name, "id,date,o3\n" + std::to_string(i) + ",1987-03-02,300\n");
+        arguments.insert(arguments.end(), {"--ground", name});
+    }
+    const auto result = testing::run(testing::Launch::sites(dir.path(), arguments).with_limit(RLIMIT_AS, rlim_t{300} << 20));
+    EXPECT_EQ(result.status, 0) << result.err;
 }
 
 // The comparison: one line per subset of each station, the statistics where ten

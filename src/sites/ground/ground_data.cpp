@@ -4,7 +4,6 @@
 #include "sites/ground/ground_data.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -14,8 +13,10 @@
 #include <thread>
 #include <unordered_map>
 
+#include "io/file_identity.h"
 #include "io/system.h"
 #include "series/calendar.h"
+#include "series/series_file.h"
 #include "sites/ground/ground_file.h"
 #include "text/characters.h"
 #include "text/failure.h"
@@ -60,18 +61,20 @@ struct SiteLinks {
     std::unordered_map<std::string, std::size_t> by_name;
 };
 
-// What one reader of the ground files gathers: each site's values in the order read
-// (summed day by day at the end), and what is left out. A file read by two readers
-// at once has a collector for each; the second's values follow the first's.
+// What the readers of the ground files gather: every value kept, with its site, in
+// the order read, and what is left out. Memory grows with the values kept, not with
+// the files or the sites. A file read by two readers at once has a second collector
+// for its second half, whose values then follow the first's.
 class GroundCollector {
 public:
     struct Value {
+        std::uint32_t site;
         std::int32_t index;
         float o3;
     };
 
-    GroundCollector(const SiteLinks& links, std::size_t site_count, const GroundOptions& options, std::int32_t last_index)
-        : links_(links), options_(options), last_index_(last_index), values_(site_count) {}
+    GroundCollector(const SiteLinks& links, const GroundOptions& options, std::int32_t last_index)
+        : links_(links), options_(options), last_index_(last_index) {}
 
     void take(const GroundRecord& record) {
         if (options_.direct_sun_only && record.observation == Observation::other) return;
@@ -104,23 +107,35 @@ public:
             ++outside_;
             return;
         }
-        if (named != links_.by_name.end()) values_[named->second].push_back({index, record.o3});
-        for (auto site = numbered.first; site != numbered.second; ++site) values_[site->second].push_back({index, record.o3});
+        // The series may end before the last day kept: how many values each later day
+        // holds is counted, for the warning once the series' days are known.
+        if (index > last_merged_day_index) {
+            if (late_counts_.empty()) late_counts_.resize(static_cast<std::size_t>(last_index_ - last_merged_day_index));
+            ++late_counts_[static_cast<std::size_t>(index - last_merged_day_index - 1)];
+        }
+        if (named != links_.by_name.end()) values_.push_back({static_cast<std::uint32_t>(named->second), index, record.o3});
+        for (auto site = numbered.first; site != numbered.second; ++site)
+            values_.push_back({static_cast<std::uint32_t>(site->second), index, record.o3});
     }
 
-    // What `later`, a later reader's collector, left out joins what this one did; its
-    // values stay with it.
-    void add_counts(GroundCollector& later) {
+    // What `later`, a later reader's collector, gathered joins this one's, after it.
+    void add(GroundCollector&& later) {
+        values_.insert(values_.end(), later.values_.begin(), later.values_.end());
+        later.values_ = {};
         not_measured_ += later.not_measured_;
         outside_ += later.outside_;
+        if (!later.late_counts_.empty()) {
+            if (late_counts_.empty()) late_counts_.resize(later.late_counts_.size());
+            for (std::size_t day = 0; day < late_counts_.size(); ++day) late_counts_[day] += later.late_counts_[day];
+        }
         unlinked_numbers_.merge(later.unlinked_numbers_);
         unlinked_names_.merge(later.unlinked_names_);
     }
 
-    std::size_t site_count() const { return values_.size(); }
-    std::vector<Value>& values_of(std::size_t site) { return values_[site]; }
+    std::vector<Value>& values() { return values_; }
     std::size_t not_measured() const { return not_measured_; }
     std::size_t outside() const { return outside_; }
+    std::vector<std::size_t>& late_counts() { return late_counts_; }
     // Ground stations without a site, by number or name, in order for the warning.
     const std::set<std::uint32_t>& unlinked_numbers() const { return unlinked_numbers_; }
     const std::set<std::string>& unlinked_names() const { return unlinked_names_; }
@@ -129,9 +144,10 @@ private:
     const SiteLinks& links_;
     const GroundOptions& options_;
     std::int32_t last_index_;
-    std::vector<std::vector<Value>> values_;
+    std::vector<Value> values_;
     std::size_t not_measured_ = 0;
     std::size_t outside_ = 0;
+    std::vector<std::size_t> late_counts_;  // values of each day after the last merged day
     std::set<std::uint32_t> unlinked_numbers_;
     std::set<std::string> unlinked_names_;
     std::optional<std::uint32_t> last_number_;
@@ -140,13 +156,15 @@ private:
         last_numbered_;
 };
 
+using Value = GroundCollector::Value;
+
 // A site's days from its values in the order read: each day's values summed in that
 // order, the same mean on every machine.
 class DailyMeans {
 public:
     explicit DailyMeans(std::vector<GroundDay>& days) : days_(days) {}
 
-    void add(const GroundCollector::Value& value) {
+    void add(const Value& value) {
         if (count_ > 0 && value.index != index_) end_day();
         index_ = value.index;
         sum_ += static_cast<double>(value.o3);
@@ -169,62 +187,45 @@ private:
     std::size_t count_ = 0;
 };
 
-// The days of site `site` from what every collector gathered for it, in order: a
-// station's records come in date order in nearly every file, and are then taken as
-// they are; otherwise they are put in date order first, keeping the order read within
-// a day. The collectors' values of the site are freed.
-std::vector<GroundDay> daily_means(std::deque<GroundCollector>& collectors, std::size_t site) {
-    using Value = GroundCollector::Value;
-    const auto by_index = [](const Value& a, const Value& b) { return a.index < b.index; };
-    std::size_t count = 0;
-    bool in_order = true;
-    const Value* last = nullptr;
-    for (GroundCollector& collector : collectors) {
-        const std::vector<Value>& values = collector.values_of(site);
-        if (values.empty()) continue;
-        count += values.size();
-        in_order = in_order && (last == nullptr || last->index <= values.front().index) && std::is_sorted(values.begin(), values.end(), by_index);
-        last = &values.back();
-    }
+// The days of a site from its `values`, in the order read: a station's records come
+// in date order in nearly every file, and are then taken as they are; otherwise they
+// are put in date order first, keeping the order read within a day.
+std::vector<GroundDay> daily_means(std::span<Value> values) {
     std::vector<GroundDay> days;
-    if (count == 0) return days;
+    if (values.empty()) return days;
+    const auto by_index = [](const Value& a, const Value& b) { return a.index < b.index; };
+    if (!std::is_sorted(values.begin(), values.end(), by_index)) std::stable_sort(values.begin(), values.end(), by_index);
     // Memory touched for the first time is dear: the days are placed once, in room made
     // for as many as there are values.
-    days.reserve(count);
+    days.reserve(values.size());
     DailyMeans means(days);
-    if (in_order) {
-        for (GroundCollector& collector : collectors) {
-            for (const Value& value : collector.values_of(site)) means.add(value);
-        }
-    } else {
-        std::vector<Value> all;
-        all.reserve(count);
-        for (GroundCollector& collector : collectors) all.insert(all.end(), collector.values_of(site).begin(), collector.values_of(site).end());
-        std::stable_sort(all.begin(), all.end(), by_index);
-        for (const Value& value : all) means.add(value);
-    }
+    for (const Value& value : values) means.add(value);
     means.end_day();
-    for (GroundCollector& collector : collectors) collector.values_of(site) = {};
     return days;
 }
 
-// Every site's days, the sites shared between this thread and one more, each with
-// about half of the values: placing the days touches fresh memory, which costs
-// as much again as the sums.
-std::vector<std::vector<GroundDay>> sites_daily_means(std::deque<GroundCollector>& collectors) {
-    const std::size_t site_count = collectors.front().site_count();
-    std::vector<std::vector<GroundDay>> days(site_count);
-    std::size_t total = 0;
-    for (GroundCollector& collector : collectors) {
-        for (std::size_t site = 0; site < site_count; ++site) total += collector.values_of(site).size();
+// Every site's days from the values gathered, which are freed: the values grouped by
+// site, each site's in the order read, then the sites shared between this thread and
+// one more, each with about half of the values (placing the days touches fresh
+// memory, which costs as much again as the sums).
+std::vector<std::vector<GroundDay>> sites_daily_means(std::vector<Value>&& gathered, std::size_t site_count) {
+    std::vector<std::size_t> site_start(site_count + 1, 0);
+    for (const Value& value : gathered) ++site_start[value.site + 1];
+    for (std::size_t site = 0; site < site_count; ++site) site_start[site + 1] += site_start[site];
+    std::vector<Value> by_site(gathered.size());
+    {
+        std::vector<std::size_t> next(site_start.begin(), site_start.end() - 1);
+        for (const Value& value : gathered) by_site[next[value.site]++] = value;
+        gathered = {};
     }
+    std::vector<std::vector<GroundDay>> days(site_count);
     // The second thread's share: the sites from `split` on.
     std::size_t split = 0;
-    for (std::size_t before = 0; split < site_count && 2 * before < total; ++split) {
-        for (GroundCollector& collector : collectors) before += collector.values_of(split).size();
-    }
+    while (split < site_count && 2 * site_start[split] < by_site.size()) ++split;
     const auto place = [&](std::size_t first, std::size_t end) {
-        for (std::size_t site = first; site < end; ++site) days[site] = daily_means(collectors, site);
+        for (std::size_t site = first; site < end; ++site) {
+            days[site] = daily_means(std::span(by_site).subspan(site_start[site], site_start[site + 1] - site_start[site]));
+        }
     };
     std::exception_ptr second_failure;
     std::thread second;
@@ -283,45 +284,65 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
     }
     for (std::size_t i = 0; i < sites.size(); ++i) links.by_name.emplace(sites[i].name, i);
 
-    // One collector for each reader, in the order of what they read.
-    std::deque<GroundCollector> collectors;
+    // Every file once: one named twice, or by two names, would count each record twice.
+    GroundCollector collected(links, options, last_index);
+    std::unordered_map<FileIdentity, const std::string*, FileIdentityHash> read_files;
     for (const std::string& path : options.files) {
-        GroundCollector& first_half = collectors.emplace_back(links, sites.size(), options, last_index);
-        GroundCollector second_half(links, sites.size(), options, last_index);
-        const TakeGroundRecord take = [&](const GroundRecord& record) { first_half.take(record); };
+        if (const std::optional<FileIdentity> identity = identity_at(path)) {
+            if (const auto [earlier, first] = read_files.emplace(*identity, &path); !first) {
+                warnings_.push_back(warning_line("the ground data " + path + " is the same file as " + *earlier->second + "; read once"));
+                continue;
+            }
+        }
+        GroundCollector second_half(links, options, last_index);
+        const TakeGroundRecord take = [&](const GroundRecord& record) { collected.take(record); };
         const TakeGroundRecord take_second = [&](const GroundRecord& record) { second_half.take(record); };
-        if (read_ground_file(path, take, &take_second)) collectors.push_back(std::move(second_half));
+        if (read_ground_file(path, take, &take_second)) collected.add(std::move(second_half));
     }
-    GroundCollector& collected = collectors.front();
-    for (std::size_t c = 1; c < collectors.size(); ++c) collected.add_counts(collectors[c]);
-    days_ = sites_daily_means(collectors);
+    not_measured_ = collected.not_measured();
+    outside_ = collected.outside();
+    late_counts_ = std::move(collected.late_counts());
+    const std::set<std::uint32_t>& unlinked_numbers = collected.unlinked_numbers();
+    const std::set<std::string>& unlinked_names = collected.unlinked_names();
+    if (const std::size_t unlinked = unlinked_numbers.size() + unlinked_names.size(); unlinked > 0) {
+        std::vector<std::string> stations;
+        for (const std::uint32_t number : unlinked_numbers) {
+            if (stations.size() < named_in_warning) stations.push_back(std::to_string(number));
+        }
+        for (const std::string& name : unlinked_names) {
+            if (stations.size() < named_in_warning) stations.push_back("'" + name + "'");
+        }
+        unlinked_warning_ = warning_line(std::to_string(unlinked) + " ground stations have no site in the list (" + named(stations, unlinked) +
+                                         "); their data is left out");
+    }
+    days_ = sites_daily_means(std::move(collected.values()), sites.size());
 
     std::vector<std::string> without_data;
     std::size_t sites_without_data = 0;
     for (std::size_t i = 0; i < sites.size(); ++i) {
         if (days_[i].empty() && ++sites_without_data <= named_in_warning) without_data.push_back("'" + sites[i].name + "'");
     }
-    if (const std::size_t not_measured = collected.not_measured(); not_measured > 0)
-        warnings_.push_back(warning_line(std::to_string(not_measured) + " ground values of 0 or below are no measurement; left out"));
-    if (const std::size_t outside = collected.outside(); outside > 0) {
-        warnings_.push_back(warning_line(std::to_string(outside) + " ground values lie on days outside the series' dates (" + epoch_iso_date +
-                                         " on, " + std::to_string(last_index) + " days); left out"));
-    }
-    if (const std::size_t unlinked = collected.unlinked_numbers().size() + collected.unlinked_names().size(); unlinked > 0) {
-        std::vector<std::string> stations;
-        for (const std::uint32_t number : collected.unlinked_numbers()) {
-            if (stations.size() < named_in_warning) stations.push_back(std::to_string(number));
-        }
-        for (const std::string& name : collected.unlinked_names()) {
-            if (stations.size() < named_in_warning) stations.push_back("'" + name + "'");
-        }
-        warnings_.push_back(warning_line(std::to_string(unlinked) + " ground stations have no site in the list (" + named(stations, unlinked) +
-                                         "); their data is left out"));
-    }
     if (sites_without_data > 0) {
-        warnings_.push_back(warning_line(std::to_string(sites_without_data) + " sites of the list have no ground data (" +
-                                         named(without_data, sites_without_data) + ")"));
+        without_data_warning_ = warning_line(std::to_string(sites_without_data) + " sites of the list have no ground data (" +
+                                             named(without_data, sites_without_data) + ")");
     }
+}
+
+std::vector<std::string> GroundData::warnings(std::int32_t time_count) const {
+    std::vector<std::string> warnings = warnings_;
+    if (not_measured_ > 0)
+        warnings.push_back(warning_line(std::to_string(not_measured_) + " ground values of 0 or below are no measurement; left out"));
+    std::size_t outside = outside_;
+    for (std::size_t day = static_cast<std::size_t>(std::max(time_count - last_merged_day_index, 0)); day < late_counts_.size(); ++day) {
+        outside += late_counts_[day];
+    }
+    if (outside > 0) {
+        warnings.push_back(warning_line(std::to_string(outside) + " ground values lie on days outside the series, " + epoch_iso_date + " to " +
+                                        iso_date_of_index(time_count) + "; left out"));
+    }
+    if (!unlinked_warning_.empty()) warnings.push_back(unlinked_warning_);
+    if (!without_data_warning_.empty()) warnings.push_back(without_data_warning_);
+    return warnings;
 }
 
 }  // namespace ozone

@@ -21,25 +21,31 @@ struct GroundOptions {
 
 class GroundData {
 public:
-    // Reads every file and keeps the days of the list's stations up to day index
+    // Reads every file once (a file named twice, or by two names, is read once with a
+    // warning) and keeps the days of the list's stations up to day index
     // `last_index`. The list links its sites to the data by a column woudc_id,
     // platform_id or gaw_id (compared as numbers, 007 is 7), or by name for a plain
     // CSV that names its stations. Throws RunFailure: status 4 (8 for a number beyond
     // single precision) at the line and column of a malformed file, 12 (8 for a
-    // directory) when a file cannot be read.
+    // directory) when a file cannot be read or changes while it is read.
     GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns, std::int32_t last_index);
 
     // The site's days, in order of their index; empty for a site without ground data.
     std::span<const GroundDay> days_of(std::size_t site) const { return days_[site]; }
 
-    // One warning line each for what was read but is no data (values of 0 or below,
-    // days outside the series), for ground stations without a list site, and for
-    // list sites without ground data.
-    const std::vector<std::string>& warnings() const { return warnings_; }
+    // One warning line each for a file read once, for what was read but is no data
+    // (values of 0 or below, days outside the series' days, index 1 to `time_count`),
+    // for ground stations without a list site, and for list sites without ground data.
+    std::vector<std::string> warnings(std::int32_t time_count) const;
 
 private:
     std::vector<std::vector<GroundDay>> days_;
-    std::vector<std::string> warnings_;
+    std::vector<std::string> warnings_;  // of files read once
+    std::size_t not_measured_ = 0;
+    std::size_t outside_ = 0;               // values before 1950-01-01 or after `last_index`
+    std::vector<std::size_t> late_counts_;  // values of each day after the last merged day
+    std::string unlinked_warning_;
+    std::string without_data_warning_;
 };
 
 // The first of a site's `days` (in order of their index) from day index `index` on,

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "io/file_descriptor.h"
+#include "io/file_snapshot.h"
 #include "io/halves_reading.h"
 #include "io/line_reader.h"
 #include "io/system.h"
@@ -116,6 +117,25 @@ bool read_master_file(int fd, std::uint64_t size, const std::string& path, const
         [&] { read_master_lines(first, path, first_reader); });
 }
 
+// The file's records by the reader of its form.
+bool read_in_its_form(int fd, const struct stat& info, const std::string& path, const TakeGroundRecord& take, const TakeGroundRecord* take_second) {
+    const std::string first = first_line(fd, path);
+    if (trimmed(first).starts_with('#')) {
+        ExtendedCsvReader reader(path, take);
+        LineReader lines(fd, kept_line_length, 0);
+        read_lines(lines, path, reader);
+        return false;
+    }
+    if (looks_like_plain_ground_csv(first)) {
+        read_plain_ground_csv(read_whole(fd, path), path, take);
+        return false;
+    }
+    // The master file; a file of neither shape is refused at its first record. Only
+    // a regular file has a size to halve.
+    const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return read_master_file(fd, size, path, take, take_second);
+}
+
 }  // namespace
 
 bool read_ground_file(const std::string& path, const TakeGroundRecord& take, const TakeGroundRecord* take_second) {
@@ -124,21 +144,19 @@ bool read_ground_file(const std::string& path, const TakeGroundRecord& take, con
     struct stat info {};
     if (sys::fstat(file.get(), &info) != 0) throw file_failure(path, "read", errno);
     if (S_ISDIR(info.st_mode)) throw file_failure(path, "read", EISDIR);
-    const std::string first = first_line(file.get(), path);
-    if (trimmed(first).starts_with('#')) {
-        ExtendedCsvReader reader(path, take);
-        LineReader lines(file.get(), kept_line_length, 0);
-        read_lines(lines, path, reader);
-        return false;
+    // A file shortened or rewritten by another program while it is read would lose
+    // values without a word: it fails the run, as a grid file does.
+    // A cut through a record shows as a fault in it: the change is the one to report.
+    const std::optional<FileSnapshot> snapshot = snapshot_of(file.get());
+    bool second_stands = false;
+    try {
+        second_stands = read_in_its_form(file.get(), info, path, take, take_second);
+    } catch (const RunFailure&) {
+        check_unchanged(file.get(), snapshot, path);
+        throw;
     }
-    if (looks_like_plain_ground_csv(first)) {
-        read_plain_ground_csv(read_whole(file.get(), path), path, take);
-        return false;
-    }
-    // The master file; a file of neither shape is refused at its first record. Only
-    // a regular file has a size to halve.
-    const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-    return read_master_file(file.get(), size, path, take, take_second);
+    check_unchanged(file.get(), snapshot, path);
+    return second_stands;
 }
 
 }  // namespace ozone

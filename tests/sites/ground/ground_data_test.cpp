@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -116,6 +117,27 @@ TEST(GroundData, EveryValueOfADayInItsMean) {
             EXPECT_TRUE(ground.days_of(3).empty()) << what;
             EXPECT_TRUE(same_days(ground.days_of(4), station_6)) << what;
         }
+    }
+}
+
+// A file given twice, by a second name or through a link, is read once: its records
+// would otherwise count twice in every day's count.
+TEST(GroundData, EachFileReadOnce) {
+    const testing::TempDir folder;
+    testing::write_file(folder / "a.txt", master_text({{7, 1950, 1, 1, 300}}));
+    std::filesystem::create_symlink(folder / "a.txt", folder / "link.txt");
+    std::filesystem::create_hard_link(folder / "a.txt", folder / "hard.txt");
+    testing::write_file(folder / "b.txt", master_text({{7, 1950, 1, 1, 310}}));
+    std::vector<ListedSite> sites;
+    sites.push_back({"A", 0.0f, 0.0f, 0.0, 0.0, std::nullopt, SiteEstimator(std::nullopt, GridPoint{}), false, {}});
+    const std::vector<ListColumn> columns = {{"woudc_id", {"7"}}};
+    const auto path = [&](const char* name) { return (folder / name).string(); };
+    const GroundData ground({{path("a.txt"), path("link.txt"), path("b.txt"), path("hard.txt"), path("a.txt")}, false}, sites, columns, 100000);
+    EXPECT_TRUE(same_days(ground.days_of(0), {{1, 305.0f, 2}}));
+    std::string said;
+    for (const std::string& warning : ground.warnings(1)) said += warning;
+    for (const char* name : {"link.txt", "hard.txt", "a.txt"}) {
+        EXPECT_NE(said.find("the ground data " + path(name) + " is the same file as " + path("a.txt") + "; read once"), std::string::npos) << said;
     }
 }
 

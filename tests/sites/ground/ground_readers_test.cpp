@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sites/ground/extended_csv.h"
@@ -266,6 +268,42 @@ TEST(GroundReaders, LargeMasterFileInHalves) {
         path, [&](const GroundRecord&) { ++first; }, &take_second));
     EXPECT_EQ(first, records);
     EXPECT_EQ(second, 0);
+}
+
+// A ground file that another program shortens while it is read fails the run, in
+// every form, and in both halves of a large master file; the values past the cut
+// would be missing without a word.
+TEST(GroundReaders, ShortenedWhileReadFailsTheRun) {
+    const testing::TempDir folder;
+    const struct {
+        const char* form;
+        std::string text;
+        bool in_halves;
+        std::size_t cut_at;
+    } cases[] = {
+        {"master file", master_file(1000), false, 10000},
+        {"master file in halves", master_file(300000), true, 3'000'000},
+        {"master file in halves, cut through a record", master_file(300000), true, 3'000'007},
+        {"extended CSV", "#PLATFORM\nType,ID\nSTN,007\n#DAILY\nDate,ColumnO3\n" + std::string(50000, '\n') + "1965-12-02,283\n", false, 100},
+        {"plain CSV", "id,date,o3\n7,1965-12-02,283\n" + std::string(50000, '\n'), false, 100},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (folder / "ground.txt").string();
+        testing::write_file(path, c.text);
+        bool cut = false;
+        const TakeGroundRecord take = [&](const GroundRecord&) {
+            if (!std::exchange(cut, true)) std::filesystem::resize_file(path, c.cut_at);
+        };
+        const TakeGroundRecord take_second = [](const GroundRecord&) {};
+        try {
+            read_ground_file(path, take, c.in_halves ? &take_second : nullptr);
+            ADD_FAILURE() << c.form << ": read as if whole";
+        } catch (const RunFailure& failure) {
+            EXPECT_EQ(failure.status, 12) << c.form;
+            EXPECT_NE(failure.diagnostic.find("cannot read " + path + ": another program shortened it"), std::string::npos)
+                << c.form << ": " << failure.diagnostic;
+        }
+    }
 }
 
 }  // namespace
