@@ -19,6 +19,13 @@ std::string_view up_to_carriage_return(const char* start, std::size_t length) {
     return {start, cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : length};
 }
 
+// The line's content before its end: up to its first CR, or `whole`, all of it less
+// one CR at its end.
+std::string_view content_of(const char* start, std::size_t length, bool whole) {
+    if (!whole) return up_to_carriage_return(start, length);
+    return {start, length > 0 && start[length - 1] == '\r' ? length - 1 : length};
+}
+
 }  // namespace
 
 LineReader::LineReader(int fd, std::size_t kept_length, std::int64_t offset, std::atomic<std::uint64_t>* progress)
@@ -71,7 +78,7 @@ LineReader::Result LineReader::window(std::string_view& bytes, std::size_t wante
     return bytes.empty() ? Result::end : Result::line;
 }
 
-LineReader::Result LineReader::next(std::string_view& content) {
+LineReader::Result LineReader::next_line(std::string_view& content, bool whole) {
     if (rest_of_line_pending_ && !pass_over_rest_of_line()) return Result::error;
     std::size_t searched = 0;  // bytes after begin_ known to hold no LF
     for (;;) {
@@ -79,7 +86,7 @@ LineReader::Result LineReader::next(std::string_view& content) {
         const std::size_t available = end_ - begin_;
         if (const void* lf = std::memchr(start + searched, '\n', available - searched)) {
             const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            content = up_to_carriage_return(start, length);
+            content = content_of(start, length, whole);
             begin_ += length + 1;
             ++line_number_;
             return Result::line;
@@ -87,7 +94,7 @@ LineReader::Result LineReader::next(std::string_view& content) {
         searched = available;
         if (available == capacity_) {
             // Too long to keep whole: keep its start, pass over the rest next time.
-            content = up_to_carriage_return(start, available);
+            content = whole ? std::string_view(start, available) : up_to_carriage_return(start, available);
             begin_ = end_;
             rest_of_line_pending_ = true;
             ++line_number_;
@@ -96,7 +103,7 @@ LineReader::Result LineReader::next(std::string_view& content) {
         if (!fill()) {
             if (error_number_ != 0) return Result::error;
             if (end_ == begin_) return Result::end;
-            content = up_to_carriage_return(buffer_.get() + begin_, end_ - begin_);
+            content = content_of(buffer_.get() + begin_, end_ - begin_, whole);
             begin_ = end_;
             ++line_number_;
             return Result::line;

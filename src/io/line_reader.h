@@ -24,7 +24,13 @@ public:
     // The next line's content: everything up to its first CR or LF. A last line
     // without terminator is a line; an empty line is a line. The view stays valid
     // until the next call.
-    Result next(std::string_view& content);
+    Result next(std::string_view& content) { return next_line(content, false); }
+    // The same, but the content is everything before the line's LF less one CR just
+    // before it (or before the file's end): a CR elsewhere stays in it, for readers
+    // that refuse it. A line longer than `kept_length` is cut as above, and
+    // line_cut() says so until the next call.
+    Result next_whole(std::string_view& content) { return next_line(content, true); }
+    bool line_cut() const { return rest_of_line_pending_; }
 
     // Direct access for readers of fixed-length records: the unread bytes, at least
     // `wanted` of them unless the file ends first (`wanted` must not exceed the
@@ -50,6 +56,7 @@ public:
 private:
     bool fill();  // reads more bytes after the unread ones; false at end of file or on error
     bool pass_over_rest_of_line();
+    Result next_line(std::string_view& content, bool whole);
 
     int fd_;
     std::int64_t offset_;  // where the next positioned read starts, or -1

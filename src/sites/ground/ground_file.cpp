@@ -19,6 +19,7 @@
 #include "io/system.h"
 #include "io/whole_file.h"
 #include "sites/ground/extended_csv.h"
+#include "sites/ground/ground_fields.h"
 #include "sites/ground/master_file.h"
 #include "sites/ground/plain_ground_csv.h"
 #include "text/characters.h"
@@ -32,11 +33,24 @@ constexpr std::size_t kept_line_length = 1 << 20;
 // Master files of at least this size are read in two halves at once.
 constexpr std::uint64_t halves_size = 8 << 20;
 
-// The next line into `line`; false at the end of the file.
+// The next line into `line`; false at the end of the file. A line is never cut and
+// never ends at a lone CR: either would hand on part of a line as if it were all of
+// it (the rest of a CR-only file, the digits after a CR in a value).
 bool next_line(LineReader& lines, const std::string& path, std::string_view& line) {
-    const LineReader::Result result = lines.next(line);
+    const LineReader::Result result = lines.next_whole(line);
     if (result == LineReader::Result::error) throw file_failure(path, "read", lines.error_number());
-    return result != LineReader::Result::end;
+    if (result == LineReader::Result::end) return false;
+    // The fault is shown with the part of the line around it.
+    const auto fault_at = [&](std::size_t index, std::string_view problem) {
+        const std::size_t first = index > 40 ? index - 40 : 0;
+        const TextPosition where{path, lines.line_number(), line.substr(first, 80), reading_ground_data, static_cast<std::int64_t>(first) + 1};
+        return located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(index) + 1, problem);
+    };
+    if (lines.line_cut()) throw fault_at(line.size(), "a line longer than " + std::to_string(kept_line_length) + " characters");
+    if (const std::size_t cr = line.find('\r'); cr != std::string_view::npos) {
+        throw fault_at(cr, "a carriage return inside a line (lines end with LF or CR LF)");
+    }
+    return true;
 }
 
 // The first line that holds anything, for telling the form; read at its offset, so

@@ -179,7 +179,10 @@ void MasterFileReader::take_line(std::string_view line, long line_number) const 
                               "a record of " + std::to_string(line.size()) + " characters; the master file's records have 29");
     }
     if (const std::size_t extra = line.find_first_not_of(' ', record_length); extra != std::string_view::npos) {
-        throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(extra) + 1, "text after column 29");
+        // Shown with the part of the line around it: blanks may run on for a megabyte.
+        const std::size_t first = extra > 40 ? extra - 40 : 0;
+        const TextPosition around{file_name_, line_number, line.substr(first, 80), reading_ground_data, static_cast<std::int64_t>(first) + 1};
+        throw located_failure(exit_status::bad_site_list, around, static_cast<std::int64_t>(extra) + 1, "text after column 29");
     }
     GroundRecord record;
     record.station_number = static_cast<std::uint32_t>(number_in(line, where, station_columns));

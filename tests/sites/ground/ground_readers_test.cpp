@@ -270,6 +270,44 @@ TEST(GroundReaders, LargeMasterFileInHalves) {
     EXPECT_EQ(second, 0);
 }
 
+// A line is read whole or refused: a CR that ends no line is a fault at its column
+// (it would cut the line, and a CR-only file would give its first record only), and
+// a line longer than the reader keeps is refused, never cut.
+TEST(GroundReaders, LinesNeverCutNorEndedByALoneCarriageReturn) {
+    const std::string record = "05319870302  0500300    45706";
+    const struct {
+        const char* why;
+        std::string text;
+        std::size_t records;
+        const char* place = nullptr;
+        const char* saying = nullptr;
+    } cases[] = {
+        {"CR LF line ends", record + "\r\n" + record + "\r\n", 2},
+        {"a CR before the end of the file", record + "\n" + record + "\r", 2},
+        {"CR-only line ends", record + "\r" + record + "\r" + record + "\r", 0, "line 1, column 30", "a carriage return inside a line"},
+        {"a CR inside a value", "#PLATFORM\nType,ID\nSTN,053\n#DAILY\nDate,ColumnO3\n2005-01-02,3\r04\n", 0, "line 6, column 13",
+         "a carriage return inside a line"},
+        {"1000 blanks and more", record + std::string(1000, ' ') + "JUNK\n", 0, "line 1, column 1030", "text after column 29"},
+        {"more than the reader keeps", record + std::string(1100000, ' ') + "JUNK\n", 0, "line 1, column 1048577",
+         "a line longer than 1048576 characters"},
+    };
+    const testing::TempDir folder;
+    for (const auto& c : cases) {
+        const std::string path = (folder / "ground.txt").string();
+        testing::write_file(path, c.text);
+        const Outcome outcome = outcome_of([&](const TakeGroundRecord& take) { read_ground_file(path, take); });
+        EXPECT_EQ(outcome.records.size(), c.records) << c.why;
+        if (c.place == nullptr) {
+            EXPECT_EQ(outcome.status, 0) << c.why << ": " << outcome.diagnostic;
+            continue;
+        }
+        EXPECT_EQ(outcome.status, 4) << c.why;
+        EXPECT_NE(outcome.diagnostic.find(c.place), std::string::npos) << c.why << ": " << outcome.diagnostic;
+        EXPECT_NE(outcome.diagnostic.find(c.saying), std::string::npos) << c.why << ": " << outcome.diagnostic;
+        EXPECT_LT(outcome.diagnostic.size(), 1000u) << c.why << ": the part of a long line around its fault";
+    }
+}
+
 // A ground file that another program shortens while it is read fails the run, in
 // every form, and in both halves of a large master file; the values past the cut
 // would be missing without a word.
