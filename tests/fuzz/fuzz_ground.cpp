@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "series/calendar.h"
 #include "sites/ground/extended_csv.h"
 #include "sites/ground/master_file.h"
 #include "sites/ground/plain_ground_csv.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte chooses the form, the rest is the file.
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const ozone::TakeGroundRecord take = [](const ozone::GroundRecord& record) {
-        if (record.month < 1 || record.month > 12 || record.day < 1 || record.day > 31) std::abort();
+        if (!ozone::is_real_date(record.year, record.month, record.day)) std::abort();
     };
     try {
         switch (data[0] % 3) {
@@ -47,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 feed(reader, text);
                 break;
             }
-            default: ozone::read_plain_ground_csv(text, "ground.txt", take);
+            default: {
+                ozone::PlainGroundCsvReader reader("ground.txt", take);
+                feed(reader, text);
+                reader.finish();
+            }
         }
     } catch (const ozone::RunFailure& failure) {
         if (failure.status != 4 && failure.status != 8) std::abort();

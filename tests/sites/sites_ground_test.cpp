@@ -191,6 +191,27 @@ TEST(SitesGround, ManyFilesAndSitesInLittleMemory) {
     EXPECT_EQ(result.status, 0) << result.err;
 }
 
+// A plain ground CSV is read row by row: 28 MB of records of stations outside the
+// list need little memory, not some twenty times the file's size in strings.
+TEST(SitesGround, APlainCsvIsReadAsAStream) {
+#ifdef OZONE_SANITIZED
+    GTEST_SKIP() << "a sanitized program needs its shadow memory beyond any such limit";
+#endif
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    std::string records = "id,date,o3\n";
+    for (int i = 0; i < 1'500'000; ++i) {
+        records += std::to_string(900 + i % 50) + "," + std::to_string(1960 + i % 40) + "-0" + std::to_string(1 + i % 9) + "-1" +
+                   std::to_string(i % 10) + "," + std::to_string(250 + i % 200) + "\n";
+    }
+    dir.write("ground.csv", records);
+    const auto result = testing::run(testing::Launch::sites(dir.path(), {"sites.csv", "--compare", "c.csv", "--ground", "ground.csv", "-q"})
+                                         .with_limit(RLIMIT_AS, rlim_t{200} << 20));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("50 ground stations have no site in the list"), std::string::npos) << result.err;
+}
+
 // The comparison: one line per subset of each station, the statistics where ten
 // pairs or more stand behind them.
 TEST(SitesGround, ComparisonPerStationAndSubset) {

@@ -17,7 +17,6 @@
 #include "io/halves_reading.h"
 #include "io/line_reader.h"
 #include "io/system.h"
-#include "io/whole_file.h"
 #include "sites/ground/extended_csv.h"
 #include "sites/ground/ground_fields.h"
 #include "sites/ground/master_file.h"
@@ -141,7 +140,10 @@ bool read_in_its_form(int fd, const struct stat& info, const std::string& path, 
         return false;
     }
     if (looks_like_plain_ground_csv(first)) {
-        read_plain_ground_csv(read_whole(fd, path), path, take);
+        PlainGroundCsvReader reader(path, take);
+        LineReader lines(fd, kept_line_length, 0);
+        read_lines(lines, path, reader);
+        reader.finish();
         return false;
     }
     // The master file; a file of neither shape is refused at its first record. Only

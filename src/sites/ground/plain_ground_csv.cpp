@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// Plain ground CSV rows through the list's CSV reader.
+// Plain ground CSV rows through the list's CSV reader, one row at a time.
 #include "sites/ground/plain_ground_csv.h"
 
+#include <algorithm>
 #include <string>
 
 #include "sites/ground/ground_fields.h"
@@ -11,82 +12,100 @@
 namespace ozone {
 namespace {
 
-struct GroundColumns {
-    int station = -1;
-    bool by_name = false;
-    int date = -1;
-    int o3 = -1;
-};
+constexpr std::size_t longest_row = 1 << 20;
 
-GroundColumns columns_of(const CsvRow& header) {
-    GroundColumns columns;
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::string name = lower_case(trimmed(header[i].text));
-        if (name == "id" && columns.station < 0) {
-            columns.station = static_cast<int>(i);
-        } else if (name == "name" && columns.station < 0) {
-            columns.station = static_cast<int>(i);
-            columns.by_name = true;
-        } else if (name == "date") {
-            columns.date = static_cast<int>(i);
-        } else if (name == "o3") {
-            columns.o3 = static_cast<int>(i);
-        }
-    }
-    return columns;
-}
+// Whether a row's text leaves a quoted field open: its quotes, doubled ones
+// included, are odd in number.
+bool quote_open(std::string_view text) { return std::count(text.begin(), text.end(), '"') % 2 != 0; }
 
 }  // namespace
 
+void PlainGroundCsvReader::take_line(std::string_view line, long line_number) {
+    if (pending_.empty() && !quote_open(line)) {
+        take_row(line, line_number);
+        return;
+    }
+    if (pending_.empty()) {
+        pending_first_line_ = line_number;
+    } else {
+        pending_ += '\n';
+    }
+    pending_ += line;
+    // A quote that never closes would gather the rest of the file: a row is refused
+    // at its open quote once it is longer than any line may be.
+    if (quote_open(pending_) && pending_.size() <= longest_row) return;
+    const std::string row = std::move(pending_);
+    pending_.clear();
+    take_row(row, pending_first_line_);
+}
+
+void PlainGroundCsvReader::finish() const {
+    // The row's own reading names the quote that never closes.
+    if (!pending_.empty()) PlainGroundCsvReader(file_name_, take_).take_row(pending_, pending_first_line_);
+}
+
+void PlainGroundCsvReader::take_row(std::string_view text, long first_line) {
+    const ListText list(text, file_name_, reading_ground_data, first_line);
+    const std::vector<CsvRow> rows = parse_csv(list);
+    if (rows.empty()) return;
+    const CsvRow& row = rows.front();
+    if (!columns_) {
+        Columns columns;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::string name = lower_case(trimmed(row[i].text));
+            if (name == "id" && columns.station < 0) {
+                columns.station = static_cast<int>(i);
+            } else if (name == "name" && columns.station < 0) {
+                columns.station = static_cast<int>(i);
+                columns.by_name = true;
+            } else if (name == "date") {
+                columns.date = static_cast<int>(i);
+            } else if (name == "o3") {
+                columns.o3 = static_cast<int>(i);
+            }
+        }
+        if (columns.station < 0 || columns.date < 0 || columns.o3 < 0) {
+            throw list.failure_at(row.front().offset, "the header needs the columns id (or name), date and o3");
+        }
+        columns_ = columns;
+        return;
+    }
+    const auto field = [&](int index, const char* what) {
+        if (static_cast<std::size_t>(index) >= row.size()) {
+            const CsvField& last = row.back();
+            throw list.failure_at(last.offset + last.source.size() + (last.quoted ? 2 : 0), std::string("the row has no ") + what);
+        }
+        return &row[static_cast<std::size_t>(index)];
+    };
+    // A field's place as the shared field readers take it.
+    const auto located = [&](const CsvField* csv, auto read) {
+        const ListText::Location at = list.locate(csv->offset + (csv->quoted ? 1 : 0));
+        return read(GroundField{at.shown, csv->text, static_cast<std::size_t>(at.column - at.shown.first_column)});
+    };
+    GroundRecord record;
+    const CsvField* station = field(columns_->station, "station");
+    if (columns_->by_name) {
+        record.by_name = true;
+        record.station_name = station->text;
+    } else {
+        record.station_number = located(station, [](const GroundField& f) { return station_number(f); });
+    }
+    located(field(columns_->date, "date"), [&](const GroundField& f) {
+        iso_date(f, record);
+        return 0;
+    });
+    record.o3 = located(field(columns_->o3, "o3 value"), [](const GroundField& f) { return ozone_amount(f); });
+    take_(record);
+}
+
 bool looks_like_plain_ground_csv(std::string_view text) {
-    ListText list(text.substr(0, text.find('\n')), "");
+    PlainGroundCsvReader reader("", [](const GroundRecord&) {});
     try {
-        const std::vector<CsvRow> rows = parse_csv(list);
-        if (rows.empty()) return false;
-        const GroundColumns columns = columns_of(rows.front());
-        return columns.station >= 0 && columns.date >= 0 && columns.o3 >= 0;
+        reader.take_line(text.substr(0, text.find('\n')), 1);
     } catch (const RunFailure&) {
         return false;
     }
-}
-
-void read_plain_ground_csv(std::string_view text, std::string_view file_name, const TakeGroundRecord& take) {
-    const ListText list(text, file_name);
-    const std::vector<CsvRow> rows = parse_csv(list);
-    if (rows.empty()) throw list.failure_at(0, "no header: the columns id (or name), date and o3");
-    const GroundColumns columns = columns_of(rows.front());
-    if (columns.station < 0 || columns.date < 0 || columns.o3 < 0) {
-        throw list.failure_at(rows.front().front().offset, "the header needs the columns id (or name), date and o3");
-    }
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const CsvRow& row = rows[r];
-        const auto field = [&](int index, const char* what) {
-            if (static_cast<std::size_t>(index) >= row.size()) {
-                const CsvField& last = row.back();
-                throw list.failure_at(last.offset + last.source.size() + (last.quoted ? 2 : 0), std::string("the row has no ") + what);
-            }
-            return &row[static_cast<std::size_t>(index)];
-        };
-        // A field's place as the shared field readers take it.
-        const auto located = [&](const CsvField* csv, auto read) {
-            const ListText::Location at = list.locate(csv->offset + (csv->quoted ? 1 : 0));
-            return read(GroundField{at.shown, csv->text, static_cast<std::size_t>(at.column - at.shown.first_column)});
-        };
-        GroundRecord record;
-        const CsvField* station = field(columns.station, "station");
-        if (columns.by_name) {
-            record.by_name = true;
-            record.station_name = station->text;
-        } else {
-            record.station_number = located(station, [](const GroundField& f) { return station_number(f); });
-        }
-        located(field(columns.date, "date"), [&](const GroundField& f) {
-            iso_date(f, record);
-            return 0;
-        });
-        record.o3 = located(field(columns.o3, "o3 value"), [](const GroundField& f) { return ozone_amount(f); });
-        take(record);
-    }
+    return reader.has_header();
 }
 
 }  // namespace ozone

@@ -3,16 +3,44 @@
 // date (ISO) and o3 (Dobson units), in any order and letter case.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "sites/ground/ground_record.h"
 
 namespace ozone {
 
-// Reads the plain CSV `text` of the file `file_name`, handing each row to `take`.
-// Throws RunFailure (status 4, 8 for a number beyond single precision) at the line
-// and column of a fault.
-void read_plain_ground_csv(std::string_view text, std::string_view file_name, const TakeGroundRecord& take);
+// Reads the plain CSV line by line, row by row, in memory that does not grow with
+// the file: the first row with anything in it is the header.
+class PlainGroundCsvReader {
+public:
+    PlainGroundCsvReader(std::string file_name, TakeGroundRecord take) : file_name_(std::move(file_name)), take_(std::move(take)) {}
+
+    // One line's content, without its line end; a quoted field that holds line breaks
+    // takes its row's further lines. Throws RunFailure (status 4, 8 for a number
+    // beyond single precision) at the line and column of a fault.
+    void take_line(std::string_view line, long line_number);
+    // After the last line: throws for a row whose quoted field never closed.
+    void finish() const;
+    bool has_header() const { return columns_.has_value(); }
+
+private:
+    struct Columns {
+        int station = -1;
+        bool by_name = false;
+        int date = -1;
+        int o3 = -1;
+    };
+
+    void take_row(std::string_view text, long first_line);
+
+    std::string file_name_;
+    TakeGroundRecord take_;
+    std::optional<Columns> columns_;
+    std::string pending_;  // the lines of a row whose quoted field is still open
+    long pending_first_line_ = 0;
+};
 
 // Whether the first line of `text` names the plain CSV's columns.
 bool looks_like_plain_ground_csv(std::string_view text);

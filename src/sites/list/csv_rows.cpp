@@ -10,9 +10,6 @@
 namespace ozone {
 namespace {
 
-// What the run is doing while a list's fault is found, as diagnostics say.
-constexpr std::string_view reading_site_list = "reading the site list";
-
 class CsvParser {
 public:
     CsvParser(const ListText& list, char separator) : list_(list), text_(list.text()), separator_(separator) {
@@ -106,7 +103,8 @@ private:
 
 }  // namespace
 
-ListText::ListText(std::string_view text, std::string_view file_name) : text_(text), file_name_(file_name), line_starts_{0} {
+ListText::ListText(std::string_view text, std::string_view file_name, std::string_view activity, long first_line)
+    : text_(text), file_name_(file_name), activity_(activity), first_line_(first_line), line_starts_{0} {
     for (std::size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == '\n') line_starts_.push_back(i + 1);
     }
@@ -120,7 +118,7 @@ ListText::Location ListText::locate(std::size_t offset) const {
     std::size_t end = text_.find('\n', start);
     if (end == std::string_view::npos) end = text_.size();
     if (end > start && text_[end - 1] == '\r') --end;
-    const auto line = static_cast<long>(after - line_starts_.begin());
+    const long line = first_line_ - 1 + static_cast<long>(after - line_starts_.begin());
     // A line of UTF-8 text is shown as such and counted in characters, else in bytes.
     const bool utf8 = is_valid_utf8(text_.substr(start, end - start));
     const auto column_of = [&](std::size_t at) {
@@ -136,7 +134,7 @@ ListText::Location ListText::locate(std::size_t offset) const {
         while (last > first && last < end && !starts_character(text_[last])) --last;
     }
     const std::string_view shown = text_.substr(first, last - first);
-    return {line, column_of(offset), {file_name_, line, shown, reading_site_list, column_of(first), utf8}};
+    return {line, column_of(offset), {file_name_, line, shown, activity_, column_of(first), utf8}};
 }
 
 std::shared_ptr<const ListText> ListText::kept() const {

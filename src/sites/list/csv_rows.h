@@ -31,10 +31,14 @@ private:
     std::size_t offset_ = 0;
 };
 
-// The whole text of a list and where its lines start.
+// What the run is doing while a list's fault is found, as diagnostics say.
+inline constexpr std::string_view reading_site_list = "reading the site list";
+
+// The whole text of a list and where its lines start: all of a file, or some of its
+// lines from line `first_line` on, read while `activity`.
 class ListText {
 public:
-    ListText(std::string_view text, std::string_view file_name);
+    ListText(std::string_view text, std::string_view file_name, std::string_view activity = reading_site_list, long first_line = 1);
 
     std::string_view text() const { return text_; }
     std::string_view file_name() const { return file_name_; }
@@ -66,6 +70,8 @@ private:
 
     std::string_view text_;
     std::string_view file_name_;
+    std::string_view activity_;
+    long first_line_;
     std::vector<std::size_t> line_starts_;
     std::shared_ptr<const Owned> owned_;  // what the views reach, in a kept copy
 };

@@ -79,7 +79,11 @@ Outcome extended(const std::string& text) {
 }
 
 Outcome plain(const std::string& text) {
-    return outcome_of([&](const TakeGroundRecord& take) { read_plain_ground_csv(text, "ground.csv", take); });
+    return outcome_of([&](const TakeGroundRecord& take) {
+        PlainGroundCsvReader reader("ground.csv", take);
+        feed(reader, text);
+        reader.finish();
+    });
 }
 
 struct Case {
