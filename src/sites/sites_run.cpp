@@ -94,8 +94,9 @@ public:
 private:
     // The sites, and the list's other columns, with the warnings the list calls for.
     void read_list() {
-        sites_ = read_site_list_file(options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict}, &other_columns_,
-                                     options_.list_shape);
+        sites_ = read_site_list_file(
+            options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict, .names_on_each_row = options_.csv.has_value()},
+            &other_columns_, options_.list_shape);
         for (const std::string& warning : site_list_warnings(sites_)) report(warning);
     }
 

@@ -26,4 +26,15 @@ constexpr std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// A text from an input as a message quotes it: each control character (C0 and DEL)
+// as '?', as the lines under diagnostics show them, and a long one cut after
+// `longest` bytes with "...".
+inline std::string quoted_text(std::string_view text, std::size_t longest = 60) {
+    std::string shown(text.substr(0, longest));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return text.size() > longest ? shown + "..." : shown;
+}
+
 }  // namespace ozone

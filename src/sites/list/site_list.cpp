@@ -20,6 +20,7 @@ namespace {
 // The longest file name Linux file systems take, and what NAME.txt adds to a name.
 constexpr std::size_t longest_file_name = 255;
 constexpr std::string_view series_suffix = ".txt";
+constexpr std::size_t longest_csv_name = 1000;
 
 // The columns the list needs, by their place in a row.
 struct Columns {
@@ -108,7 +109,7 @@ Columns find_columns(const CsvRow& header, const ListText& list, const ListShape
     if (missing.empty()) return {*found[0], *found[1], *found[2]};
     if (const std::string problem = other_separator_problem(header); !problem.empty()) throw list.failure_at(header.front().offset, problem);
     std::string headers;
-    for (const CsvField& field : header) headers += (headers.empty() ? "'" : ", '") + field.text + "'";
+    for (const CsvField& field : header) headers += (headers.empty() ? "'" : ", '") + quoted_text(field.text) + "'";
     throw list.failure_at(header.front().offset, missing + "; its columns are " + headers + " (--columns NAME,LAT,LON names others)");
 }
 
@@ -238,6 +239,11 @@ std::string_view name_problem(std::string_view name, ListRules rules) {
         if (c < 0x20 || c == 0x7F || c1) return "a name holding a control character";
     }
     if (!is_valid_utf8(name)) return "a name that is not valid UTF-8";
+    // A site's CSV lines are made whole in memory: some 20,000 of them, each with
+    // the name.
+    if (rules.names_on_each_row && name.size() > longest_csv_name) {
+        return "a name longer than 1000 bytes (--csv repeats the name on each of the site's 20,000 or more lines)";
+    }
     if (!rules.file_names) return {};
     if (name.size() + series_suffix.size() > longest_file_name) {
         return "a name longer than 251 bytes (NAME.txt may hold 255; --text makes each name a file name)";

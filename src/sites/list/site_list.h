@@ -28,8 +28,9 @@ struct ListedSite {
 
 // What the list must hold besides unique, valid names and readable coordinates.
 struct ListRules {
-    bool file_names = true;  // with --text: names of files in one folder
-    bool strict = false;     // --strict: a site outside the grid is an error
+    bool file_names = true;          // with --text: names of files in one folder
+    bool strict = false;             // --strict: a site outside the grid is an error
+    bool names_on_each_row = false;  // with --csv: each of a site's lines repeats its name
 };
 
 // How the list is laid out, when its header does not say it.
@@ -61,7 +62,8 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
                                        std::vector<ListColumn>* other_columns = nullptr, const ListShape& shape = {});
 
 // Empty when `name` can stand for a site, and with `rules.file_names` as a file name
-// NAME.txt in any folder, else what is wrong with it.
+// NAME.txt in any folder, with `rules.names_on_each_row` on every line of a CSV,
+// else what is wrong with it.
 std::string_view name_problem(std::string_view name, ListRules rules);
 
 // What the run says of the list before any work: one line for the longitudes

@@ -113,8 +113,8 @@ std::vector<StationColumn> station_columns(const std::vector<ListColumn>& column
         if (taken.contains(variable.variable)) {
             const std::string wanted = variable.variable;
             for (int n = 2; taken.contains(variable.variable); ++n) variable.variable = wanted + "_" + std::to_string(n);
-            warnings.push_back(warning_line("the list's column '" + column.header + "' is stored as the NetCDF variable '" + variable.variable +
-                                            "', since '" + wanted + "' is taken"));
+            warnings.push_back(warning_line("the list's column '" + quoted_text(column.header) + "' is stored as the NetCDF variable '" +
+                                            variable.variable + "', since '" + wanted + "' is taken"));
         }
         taken.insert(variable.variable);
         taken.insert(variable.variable + "_strlen");

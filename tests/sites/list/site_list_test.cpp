@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "io/console_input.h"
 #include "support/temp_dir.h"
@@ -91,6 +92,29 @@ TEST(SiteList, NamesThatCannotBeFileNames) {
     for (const Case& c : cases) {
         EXPECT_EQ(name_problem(c.name, {.file_names = false}).empty(), c.as_name) << c.name;
         EXPECT_EQ(name_problem(c.name, {.file_names = true}).empty(), c.as_file_name) << c.name;
+    }
+    // With --csv each of a site's 20,000 lines repeats its name, made in memory: a
+    // 100 MB name is said to be one, not run out of memory.
+    for (const auto& [length, as_csv_name] : {std::pair{1000, true}, {1001, false}, {100'000'000, false}}) {
+        const std::string name(static_cast<std::size_t>(length), 'a');
+        EXPECT_EQ(name_problem(name, {.file_names = false, .names_on_each_row = true}).empty(), as_csv_name) << length;
+        EXPECT_TRUE(name_problem(name, {.file_names = false}).empty()) << length;
+    }
+}
+
+// Control characters in the header's names are shown as '?' when the message
+// quotes the names, as in the line shown under it.
+TEST(SiteList, ControlCharactersOfTheHeaderShownAsInLines) {
+    set_program_name("ozone_sites");
+    for (const char control : {'\0', '\x01', '\x7F'}) {
+        const std::string text = std::string("na") + control + "me,lat,lon\nx,52,5\n";
+        try {
+            read_site_list(text, "sites.csv");
+            ADD_FAILURE() << "accepted";
+        } catch (const RunFailure& failure) {
+            EXPECT_NE(failure.diagnostic.find("its columns are 'na?me', 'lat', 'lon'"), std::string::npos) << failure.diagnostic;
+            EXPECT_EQ(failure.diagnostic.find(control), std::string::npos) << static_cast<int>(control);
+        }
     }
 }
 
