@@ -10,6 +10,10 @@
 #include <span>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sites/write/chunk_planes.h"
 #include "sites/write/run_deflate.h"
 
@@ -83,11 +87,39 @@ struct ThreadScratch {
     return scratch;
 }
 
+// Whether a plane is worth coding though its bytes are mostly close to random: at
+// least half of them repeat the byte before, as where the plane is mostly the fill
+// value (days and stations without data) or one byte throughout. Coded, such a
+// plane shrinks to its runs; stored, each empty station-day would cost its bytes.
+// Counted 16 bytes at a time where the processor has SSE2, and given up once half
+// can no longer be reached: the planes of dense data repeat one byte in 256.
+bool worth_coding(std::span<const unsigned char> plane) {
+    const unsigned char* data = plane.data();
+    const std::size_t size = plane.size();
+    const std::size_t wanted = (size + 1) / 2;
+    std::size_t repeats = 0;
+    std::size_t at = 1;
+    constexpr std::size_t stretch = 4096;
+    while (at < size && repeats < wanted && repeats + (size - at) >= wanted) {
+        const std::size_t end = std::min(size, at + stretch);
+#if defined(__SSE2__)
+        for (; at + 16 <= end; at += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+            repeats += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)))));
+        }
+#endif
+        for (; at < end; ++at) repeats += data[at] == data[at - 1] ? 1u : 0u;
+    }
+    return repeats >= wanted;
+}
+
 // Each time chunk of the columns into its own stream, with the planes in
-// `stored_planes` (bit p for plane p) stored as they are: the low bytes of the
-// values are close to random, and coding them gains little at a high cost. The
-// other planes (high bytes, fill runs) are coded as runs and single bytes; the
-// estimates' rows, unlike the ground data's, seldom repeat.
+// `stored_planes` (bit p for plane p) stored as they are unless a chunk's plane is
+// worth coding: the low bytes of the values are close to random, and coding them
+// gains little at a high cost. The other planes (high bytes, fill runs) are coded
+// as runs and single bytes; the estimates' rows, unlike the ground data's, seldom
+// repeat.
 template <typename Value>
 void compress_values(const std::vector<Value>& columns, std::size_t column_days, ChunkShape shape, unsigned stored_planes, ThreadScratch& thread,
                      std::vector<std::vector<unsigned char>>& out) {
@@ -95,7 +127,12 @@ void compress_values(const std::vector<Value>& columns, std::size_t column_days,
     for (std::size_t c = 0; c < out.size(); ++c) {
         chunk_planes(reinterpret_cast<const unsigned char*>(columns.data()), sizeof(Value), columns.size() / column_days, column_days, c * shape.days,
                      shape.days, thread.shuffled);
-        thread.deflate(thread.shuffled, {.count = sizeof(Value), .stored = stored_planes, .row = 0}, out[c]);
+        const std::size_t plane_size = thread.shuffled.size() / sizeof(Value);
+        unsigned stored = stored_planes;
+        for (std::size_t p = 0; p < sizeof(Value); ++p) {
+            if (((stored >> p) & 1u) != 0 && worth_coding(std::span(thread.shuffled).subspan(p * plane_size, plane_size))) stored &= ~(1u << p);
+        }
+        thread.deflate(thread.shuffled, {.count = sizeof(Value), .stored = stored, .row = 0}, out[c]);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "sites/write/chunk_planes.h"
+
 namespace ozone {
 namespace {
 
@@ -58,6 +60,50 @@ TEST(NetcdfChunkCodec, GroundChunksHoldTheirColumnsDaysAlone) {
             EXPECT_EQ(unshuffled_float(first, count, at), expected_first) << "day " << day << ", station " << station;
             EXPECT_EQ(unshuffled_float(second, count, at), expected_second) << "day " << 16 + day << ", station " << station;
         }
+    }
+}
+
+// The estimates' low-byte planes go stored where they are close to random, but are
+// coded where they are mostly the fill value: sparse data must not cost three bytes
+// for every empty station-day. Every chunk reads back as its shuffled values.
+TEST(NetcdfChunkCodec, PlanesOfFillCodedDenseOnesStored) {
+    const ChunkShape shape{64, 16};
+    const std::size_t count = shape.days * shape.stations;
+    const struct {
+        const char* what;
+        std::size_t measuring_stations;  // with a value every day, the others none
+        std::size_t largest_o3_inter;    // bytes of the stream at most
+        std::size_t smallest_o3_inter;   // and at least
+    } cases[] = {
+        {"no value at all", 0, 64, 0},
+        {"a station in eight measuring", 2, count, 0},
+        {"every station measuring", 16, 4 * count, 2 * count},
+    };
+    for (const auto& c : cases) {
+        DatedColumns columns;
+        columns.reset(1, shape.days, shape.stations, false);
+        std::uint32_t state = 12345;
+        for (std::size_t station = 0; station < c.measuring_stations; ++station) {
+            for (std::size_t day = 0; day < shape.days; ++day) {
+                state = state * 1664525u + 1013904223u;
+                const std::size_t at = station * shape.days + day;
+                columns.o3_inter[at] = 250.0f + static_cast<float>(state >> 8) / 65536.0f;
+                columns.o3_grid[at] = static_cast<std::int16_t>(250 + (state >> 20) % 256);
+            }
+        }
+        GroupChunks chunks;
+        compress_group_chunks(columns, shape, chunks);
+        const std::vector<unsigned char>& o3_inter = chunks[data_variable::o3_inter].at(0);
+        EXPECT_LE(o3_inter.size(), c.largest_o3_inter) << c.what;
+        EXPECT_GE(o3_inter.size(), c.smallest_o3_inter) << c.what;
+        if (c.measuring_stations == 0) EXPECT_LE(chunks[data_variable::o3_grid].at(0).size(), 64u) << c.what;
+        std::vector<unsigned char> planes;
+        chunk_planes(reinterpret_cast<const unsigned char*>(columns.o3_inter.data()), sizeof(float), shape.stations, shape.days, 0, shape.days,
+                     planes);
+        EXPECT_TRUE(inflated(o3_inter, count * sizeof(float)) == planes) << c.what;
+        chunk_planes(reinterpret_cast<const unsigned char*>(columns.o3_grid.data()), sizeof(std::int16_t), shape.stations, shape.days, 0, shape.days,
+                     planes);
+        EXPECT_TRUE(inflated(chunks[data_variable::o3_grid].at(0), count * sizeof(std::int16_t)) == planes) << c.what;
     }
 }
 
