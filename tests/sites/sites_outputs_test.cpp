@@ -394,7 +394,7 @@ TEST(SitesOutputs, NetcdfOnAFullDiskOrBeyondTheFileSizeLimit) {
     TempDir example;
     for (const char* name : {"kavrin4_new.txt", "niwa_new.txt", "omi_new.txt", "sites.csv"})
         fs::copy_file(fs::path(OZONE_EXAMPLES) / name, example / name);
-    for (const rlim_t limit : {rlim_t{128} << 10, rlim_t{256} << 10}) {
+    for (const rlim_t limit : {rlim_t{64} << 10, rlim_t{96} << 10}) {
         const auto limited =
             testing::run(testing::Launch::sites(example.path(), {"sites.csv", "--netcdf", "out.nc"}).with_limit(RLIMIT_FSIZE, limit));
         EXPECT_EQ(limited.status, 12) << (limit >> 10) << " KB: " << limited.err;
