@@ -185,6 +185,21 @@ void time_ground(const std::string& sites_program, const std::string& generator,
         static_cast<double>(figures[0].peak_kilobytes) / 1024.0);
 }
 
+// 3000 sites to NetCDF on the one-day input: every station-day but one day's is the
+// fill value, which the chunks must code, not store.
+void time_sparse(const std::string& sites_program, const std::string& one_day, int runs) {
+    const std::filesystem::path out = std::filesystem::absolute(one_day) / "sites-out";
+    std::filesystem::create_directories(out);
+    const std::string list = write_site_list(out / "sites-3000.csv", 3000);
+    const std::string file = (out / "sparse.nc").string();
+    const std::vector<std::string> argv = {sites_program, "--quiet", "-C", one_day, list, "--netcdf", file};
+    // The file of the last timed run stays.
+    const RunFigures figures = medians_interleaved(runs, {{argv, "", false, file}}, one_day)[0];
+    const auto size = std::filesystem::file_size(file);
+    std::printf("ozone_sites, 3000 sites, NetCDF, one day of data: median %.3f s, file %.2f MB (%.3f bytes a station-day)\n", figures.seconds,
+                static_cast<double>(size) / 1e6, static_cast<double>(size) / (3000.0 * 20089.0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,6 +237,7 @@ int main(int argc, char** argv) {
     std::printf("peak resident memory of ozone_series: %.1f MB on the full input, %.1f MB on a one-day input\n",
                 static_cast<double>(program_figures.peak_kilobytes) / 1024.0, static_cast<double>(one_day_figures.peak_kilobytes) / 1024.0);
     if (argc >= 6) time_sites(std::filesystem::absolute(argv[5]).string(), data, runs, {wc, ""});
+    if (argc >= 6) time_sparse(std::filesystem::absolute(argv[5]).string(), one_day, runs);
     if (argc == 7) time_ground(std::filesystem::absolute(argv[5]).string(), std::filesystem::absolute(argv[6]).string(), data, runs);
     return 0;
 }
