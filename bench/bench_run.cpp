@@ -194,7 +194,7 @@ void time_sparse(const std::string& sites_program, const std::string& one_day, i
     const std::string file = (out / "sparse.nc").string();
     const std::vector<std::string> argv = {sites_program, "--quiet", "-C", one_day, list, "--netcdf", file};
     // The file of the last timed run stays.
-    const RunFigures figures = medians_interleaved(runs, {{argv, "", false, file}}, one_day)[0];
+    const RunFigures figures = medians_interleaved(runs, {{argv, "", true, file}}, one_day)[0];
     const auto size = std::filesystem::file_size(file);
     std::printf("ozone_sites, 3000 sites, NetCDF, one day of data: median %.3f s, file %.2f MB (%.3f bytes a station-day)\n", figures.seconds,
                 static_cast<double>(size) / 1e6, static_cast<double>(size) / (3000.0 * 20089.0));

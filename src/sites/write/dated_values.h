@@ -23,7 +23,9 @@ namespace ozone {
 // stand on a real day's place.
 inline std::optional<std::int32_t> dated_index(const SeriesRow& row) {
     const std::int32_t index = day_index(row.year, row.jul);
-    if (index < 1 || index > last_dated_day_index || !is_real_date(row.year, row.month, row.day)) return std::nullopt;
+    if (index < 1 || index > last_dated_day_index) return std::nullopt;
+    // Days 1-28 of a valid month are real: the calendar is asked about the others only.
+    if (static_cast<std::uint32_t>(row.day - 1) >= 28u && !is_real_date(row.year, row.month, row.day)) return std::nullopt;
     return index;
 }
 
