@@ -96,7 +96,9 @@ TEST(NetcdfChunkCodec, PlanesOfFillCodedDenseOnesStored) {
         const std::vector<unsigned char>& o3_inter = chunks[data_variable::o3_inter].at(0);
         EXPECT_LE(o3_inter.size(), c.largest_o3_inter) << c.what;
         EXPECT_GE(o3_inter.size(), c.smallest_o3_inter) << c.what;
-        if (c.measuring_stations == 0) EXPECT_LE(chunks[data_variable::o3_grid].at(0).size(), 64u) << c.what;
+        if (c.measuring_stations == 0) {
+            EXPECT_LE(chunks[data_variable::o3_grid].at(0).size(), 64u) << c.what;
+        }
         std::vector<unsigned char> planes;
         chunk_planes(reinterpret_cast<const unsigned char*>(columns.o3_inter.data()), sizeof(float), shape.stations, shape.days, 0, shape.days,
                      planes);
