@@ -127,6 +127,15 @@ TEST(SitesGround, DirectSunOnly) {
     const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "master.txt", "--ground-obs", "direct-sun", "-q"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(lines_with(dir.read("out.csv"), "Uccle,1987-03-02,").ends_with(",300\n"));
+    EXPECT_EQ(result.err.find("--ground-obs direct-sun did not apply"), std::string::npos) << result.err;
+    // A form without observation codes keeps all its values, and says so.
+    dir.write("plain.csv", plain_by_id);
+    const auto uncoded = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "plain.csv", "--ground-obs", "direct-sun", "-q"});
+    ASSERT_EQ(uncoded.status, 0) << uncoded.err;
+    EXPECT_NE(uncoded.err.find("1 ground files say of no value how it was observed (plain.csv): --ground-obs direct-sun did not apply to them"),
+              std::string::npos)
+        << uncoded.err;
+    EXPECT_TRUE(lines_with(dir.read("out.csv"), "Uccle,1987-03-02,").ends_with(",305\n"));
 }
 
 // Faults: the run ends before any work, with the file, line and column, and writes nothing.

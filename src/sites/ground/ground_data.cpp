@@ -286,6 +286,8 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
 
     // Every file once: one named twice, or by two names, would count each record twice.
     GroundCollector collected(links, options, last_index);
+    std::vector<std::string> uncoded;
+    std::size_t uncoded_files = 0;
     std::unordered_map<FileIdentity, const std::string*, FileIdentityHash> read_files;
     for (const std::string& path : options.files) {
         if (const std::optional<FileIdentity> identity = identity_at(path)) {
@@ -295,9 +297,27 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
             }
         }
         GroundCollector second_half(links, options, last_index);
-        const TakeGroundRecord take = [&](const GroundRecord& record) { collected.take(record); };
-        const TakeGroundRecord take_second = [&](const GroundRecord& record) { second_half.take(record); };
-        if (read_ground_file(path, take, &take_second)) collected.add(std::move(second_half));
+        // Whether the file says how any value was observed, for --ground-obs.
+        bool coded = false;
+        bool second_coded = false;
+        const TakeGroundRecord take = [&](const GroundRecord& record) {
+            coded = coded || record.observation != Observation::unknown;
+            collected.take(record);
+        };
+        const TakeGroundRecord take_second = [&](const GroundRecord& record) {
+            second_coded = second_coded || record.observation != Observation::unknown;
+            second_half.take(record);
+        };
+        if (read_ground_file(path, take, &take_second)) {
+            collected.add(std::move(second_half));
+            coded = coded || second_coded;
+        }
+        if (options.direct_sun_only && !coded && ++uncoded_files <= named_in_warning) uncoded.push_back(path);
+    }
+    if (uncoded_files > 0) {
+        warnings_.push_back(warning_line(std::to_string(uncoded_files) + " ground files say of no value how it was observed (" +
+                                         named(uncoded, uncoded_files) +
+                                         "): --ground-obs direct-sun did not apply to them, and all their values are kept"));
     }
     not_measured_ = collected.not_measured();
     outside_ = collected.outside();

@@ -23,6 +23,7 @@
 #include "sites/ground/plain_ground_csv.h"
 #include "text/characters.h"
 #include "text/failure.h"
+#include "text/utf8.h"
 
 namespace ozone {
 namespace {
@@ -50,16 +51,6 @@ bool next_line(LineReader& lines, const std::string& path, std::string_view& lin
         throw fault_at(cr, "a carriage return inside a line (lines end with LF or CR LF)");
     }
     return true;
-}
-
-// The first line that holds anything, for telling the form; read at its offset, so
-// that the descriptor still stands at the start.
-std::string first_line(int fd, const std::string& path) {
-    LineReader lines(fd, kept_line_length, 0);
-    for (std::string_view line; next_line(lines, path, line);) {
-        if (!trimmed(line).empty()) return std::string(line);
-    }
-    return {};
 }
 
 // Each line to `reader`.
@@ -106,9 +97,12 @@ std::uint64_t second_half_start(int fd, std::uint64_t size) {
     return 0;
 }
 
-bool read_master_file(int fd, std::uint64_t size, const std::string& path, const TakeGroundRecord& take, const TakeGroundRecord* take_second) {
+// The master file from `first`, its first record, on; `size` is that of a regular
+// file, which a second reader may share, else 0.
+bool read_master_file(LineReader& first, std::string_view first_record, int fd, std::uint64_t size, const std::string& path,
+                      const TakeGroundRecord& take, const TakeGroundRecord* take_second) {
     const MasterFileReader first_reader(path, take);
-    LineReader first(fd, kept_line_length, 0);
+    first_reader.take_line(first_record, first.line_number());
     const std::uint64_t start = take_second != nullptr && size >= halves_size ? second_half_start(fd, size) : 0;
     if (start == 0) {
         read_master_lines(first, path, first_reader);
@@ -130,26 +124,47 @@ bool read_master_file(int fd, std::uint64_t size, const std::string& path, const
         [&] { read_master_lines(first, path, first_reader); });
 }
 
-// The file's records by the reader of its form.
+// Each line from `first` on to a reader of lines.
+template <typename Reader>
+void read_lines_from(LineReader& lines, std::string_view first, const std::string& path, Reader& reader) {
+    reader.take_line(first, lines.line_number());
+    read_lines(lines, path, reader);
+}
+
+// The file's records by the reader of its form, told by its first line that holds
+// more than blanks, a byte order mark or comments (* as the extended CSV writes
+// them): read once, from one descriptor, so that a pipe is read too.
 bool read_in_its_form(int fd, const struct stat& info, const std::string& path, const TakeGroundRecord& take, const TakeGroundRecord* take_second) {
-    const std::string first = first_line(fd, path);
+    const bool regular = S_ISREG(info.st_mode);
+    // A regular file is read at offsets, which a second reader can share.
+    LineReader lines(fd, kept_line_length, regular ? 0 : -1);
+    std::string_view first;
+    long first_comment = 0;
+    for (;;) {
+        if (!next_line(lines, path, first)) return false;
+        if (lines.line_number() == 1 && first.starts_with(byte_order_mark)) first.remove_prefix(byte_order_mark.size());
+        const std::string_view content = trimmed(first);
+        if (content.starts_with('*') && first_comment == 0) first_comment = lines.line_number();
+        if (!content.empty() && !content.starts_with('*')) break;
+    }
     if (trimmed(first).starts_with('#')) {
         ExtendedCsvReader reader(path, take);
-        LineReader lines(fd, kept_line_length, 0);
-        read_lines(lines, path, reader);
+        read_lines_from(lines, first, path, reader);
         return false;
+    }
+    if (first_comment > 0) {
+        throw run_failure(exit_status::bad_site_list, "a comment line (*) in " + path + ", line " + std::to_string(first_comment) + ", while " +
+                                                          std::string(reading_ground_data) +
+                                                          ": only an extended CSV, whose first table is #CONTENT or #PLATFORM, has comments");
     }
     if (looks_like_plain_ground_csv(first)) {
         PlainGroundCsvReader reader(path, take);
-        LineReader lines(fd, kept_line_length, 0);
-        read_lines(lines, path, reader);
+        read_lines_from(lines, first, path, reader);
         reader.finish();
         return false;
     }
-    // The master file; a file of neither shape is refused at its first record. Only
-    // a regular file has a size to halve.
-    const std::uint64_t size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-    return read_master_file(fd, size, path, take, take_second);
+    // The master file; a file of neither shape is refused at its first record.
+    return read_master_file(lines, first, fd, regular ? static_cast<std::uint64_t>(info.st_size) : 0, path, take, take_second);
 }
 
 }  // namespace

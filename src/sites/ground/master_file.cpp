@@ -56,6 +56,28 @@ std::int32_t number_in(std::string_view line, const TextPosition& where, Columns
     return digits ? value : -1;
 }
 
+// Total ozone: blanks in front, a minus sign, digits. All blank is no measurement
+// (0); a negative value, as some stations write for one, is counted with them.
+float ozone_in(std::string_view line, const TextPosition& where) {
+    const std::string_view text = line.substr(ozone_columns.first - 1, ozone_columns.width);
+    std::int32_t value = 0;
+    bool digits = false;
+    bool negative = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!digits && !negative && (text[i] == ' ' || text[i] == '-')) {
+            negative = text[i] == '-';
+            continue;
+        }
+        if (!is_digit(text[i])) throw field_failure(where, static_cast<std::int64_t>(ozone_columns.first + i), FieldError::invalid_character);
+        value = value * 10 + (text[i] - '0');
+        digits = true;
+    }
+    if (negative && !digits) {
+        throw field_failure(where, static_cast<std::int64_t>(ozone_columns.first + text.find('-')), FieldError::invalid_character);
+    }
+    return static_cast<float>(negative ? -value : value);
+}
+
 // One bit per column of a record, column 1 the lowest.
 constexpr std::uint32_t columns_mask(std::size_t first, std::size_t width) { return ((std::uint32_t{1} << width) - 1) << (first - 1); }
 
@@ -170,14 +192,15 @@ bool MasterFileReader::take_plain_record(std::string_view line) const {
     return true;
 }
 
-void MasterFileReader::take_line(std::string_view line, long line_number) const {
-    if (take_plain_record(line)) return;
-    if (trimmed(line).empty()) return;
+void MasterFileReader::take_line(std::string_view given, long line_number) const {
+    if (take_plain_record(given)) return;
+    if (trimmed(given).empty()) return;
+    // A record whose trailing blanks an editor stripped reads as padded with them, as
+    // a grid file's short line does.
+    std::string padded;
+    if (given.size() < record_length) padded = std::string(given) + std::string(record_length - given.size(), ' ');
+    const std::string_view line = padded.empty() ? given : std::string_view(padded);
     const TextPosition where{file_name_, line_number, line, reading_ground_data};
-    if (line.size() < record_length) {
-        throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(line.size()) + 1,
-                              "a record of " + std::to_string(line.size()) + " characters; the master file's records have 29");
-    }
     if (const std::size_t extra = line.find_first_not_of(' ', record_length); extra != std::string_view::npos) {
         // Shown with the part of the line around it: blanks may run on for a megabyte.
         const std::size_t first = extra > 40 ? extra - 40 : 0;
@@ -196,7 +219,7 @@ void MasterFileReader::take_line(std::string_view line, long line_number) const 
     for (const Columns& columns : unread_columns) number_in(line, where, columns);
     const std::int32_t observation = number_in(line, where, observation_columns);
     record.observation = observation < 0 ? Observation::unknown : observation == 0 ? Observation::direct_sun : Observation::other;
-    record.o3 = static_cast<float>(std::max(number_in(line, where, ozone_columns), 0));
+    record.o3 = ozone_in(line, where);
     take_(record);
 }
 

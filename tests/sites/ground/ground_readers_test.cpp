@@ -2,6 +2,8 @@
 // The three ground formats: well-formed records give the station, the date as
 // written, the amount and the observation; malformed ones are refused at their
 // line and column.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,7 +117,14 @@ TEST(GroundReaders, MasterFile) {
               {"00719651202  050 283    45706\n", {"7 1965-12-2 283 ?"}},
               {"00719651202  0500000    45706\n", {"7 1965-12-2 0 DS"}},
               {"00719651202  0500283    45706    \n", {"7 1965-12-2 283 DS"}},
-              {"0071965120  0500283    45706\n", {}, "master.txt, line 1, column 29", "a record of 28 characters"},
+              {"0071965120  0500283    45706\n", {}, "master.txt, line 1, column 11", "invalid character ' '"},
+              // Trailing blanks stripped by an editor read as there; a negative
+              // value is no measurement, counted as one, not a fault.
+              {"00719651202  0500283\n00719651203\n", {"7 1965-12-2 283 DS", "7 1965-12-3 0 ?"}},
+              {"00719651202  0500 -1    45706\n00719651203  0500-28\n", {"7 1965-12-2 -1 DS", "7 1965-12-3 -28 DS"}},
+              {"00719651202  0500  -    45706\n", {}, "line 1, column 20", "invalid character '-'"},
+              {"00719651202  05002-3    45706\n", {}, "line 1, column 19", "invalid character '-'"},
+              {"0071965120\n", {}, "line 1, column 11", "invalid character ' '"},
               {"00719651202  0500283    45706x\n", {}, "line 1, column 30", "text after column 29"},
               {"00719651302  0500283    45706\n", {}, "line 1, column 8", "no month 13"},
               {"00719651200  0500283    45706\n", {}, "line 1, column 10", "no day 0"},
@@ -202,6 +211,51 @@ TEST(GroundReaders, FormsToldApart) {
     EXPECT_TRUE(looks_like_plain_ground_csv("ID,Date,O3\n7,2001-01-01,300\n"));
     EXPECT_TRUE(looks_like_plain_ground_csv("name,date,o3"));
     EXPECT_FALSE(looks_like_plain_ground_csv("#PLATFORM\n"));
+}
+
+// A file's form is told by its first line with more than blanks, a byte order mark
+// and the extended CSV's comments, from the bytes read once: a pipe is read as a
+// file is. Comments before anything but an extended CSV's first table are a fault.
+TEST(GroundReaders, FormsToldAfterCommentsAndMarksFromOneReading) {
+    const std::string extended_body =
+        "#CONTENT\nClass,Category\nWOUDC,TotalOzone\n#PLATFORM\nType,ID\nSTN,053\n#DAILY\nDate,ColumnO3\n2005-01-02,300\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> records;
+        const char* saying = nullptr;
+    } cases[] = {
+        {"extended CSV after comments", "* station software 2.1\n\n*\n" + extended_body, {"53 2005-1-2 300 ?"}},
+        {"extended CSV after a byte order mark", "\xEF\xBB\xBF" + extended_body, {"53 2005-1-2 300 ?"}},
+        {"extended CSV after a mark and a comment", "\xEF\xBB\xBF* comment\n" + extended_body, {"53 2005-1-2 300 ?"}},
+        {"plain CSV after a mark", "\xEF\xBB\xBFid,date,o3\n53,2005-01-02,300\n", {"53 2005-1-2 300 ?"}},
+        {"master file after blank lines", "\n\n05320050102  0500300    45706\n", {"53 2005-1-2 300 DS"}},
+        {"master file after a comment", "* comment\n05320050102  0500300    45706\n", {}, "a comment line (*) in"},
+    };
+    const testing::TempDir folder;
+    for (const auto& c : cases) {
+        for (const bool piped : {false, true}) {
+            std::string path = (folder / "ground.txt").string();
+            testing::write_file(path, c.text);
+            int ends[2] = {-1, -1};
+            if (piped) {
+                ASSERT_EQ(::pipe(ends), 0);
+                ASSERT_EQ(::write(ends[1], c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+                ::close(ends[1]);
+                path = "/dev/fd/" + std::to_string(ends[0]);
+            }
+            const Outcome outcome = outcome_of([&](const TakeGroundRecord& take) { read_ground_file(path, take); });
+            if (piped) ::close(ends[0]);
+            const std::string what = std::string(c.what) + (piped ? ", from a pipe" : "");
+            EXPECT_EQ(outcome.records, c.records) << what;
+            if (c.saying == nullptr) {
+                EXPECT_EQ(outcome.status, 0) << what << ": " << outcome.diagnostic;
+            } else {
+                EXPECT_EQ(outcome.status, 4) << what;
+                EXPECT_NE(outcome.diagnostic.find(c.saying), std::string::npos) << what << ": " << outcome.diagnostic;
+            }
+        }
+    }
 }
 
 // A master file of `count` records of station 7, one a day from 1950 on, with the
