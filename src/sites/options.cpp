@@ -25,6 +25,8 @@ const std::string& sites_usage() {
                                          "                    CSV, or a CSV id,date,o3 (repeatable); with --csv a last\n"
                                          "                    column ground_o3\n"
                                          "      --ground-obs direct-sun  only direct-sun ground observations\n"
+                                         "      --link COLUMN the list's column of station ids (default: each headed\n"
+                                         "                    woudc_id, platform_id, gaw_id, station_id or id)\n"
                                          "      --compare FILE statistics of o3_inter against the ground data, per station\n"
                                          "  -j, --jobs N      threads to use (default: the number of cores)\n"
                                          "  -q, --quiet       no progress line\n"
@@ -124,6 +126,8 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         } else if (name == "--ground-obs") {
             if (const std::string kind = take_value(); kind != "direct-sun") throw UsageError{"--ground-obs wants direct-sun, not '" + kind + "'"};
             options.direct_sun_only = true;
+        } else if (name == "--link") {
+            options.link_column = take_value();
         } else if (name == "--compare") {
             options.compare = take_value();
         } else if (name == "-j" || name == "--jobs") {
@@ -150,8 +154,11 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     options.sites = positional.front();
     if (!options.text && !options.netcdf && !options.csv && !options.compare)
         throw UsageError{"no output: give --text, --netcdf, --csv or --compare"};
-    if ((options.compare || options.direct_sun_only) && options.ground.empty()) {
-        throw UsageError{std::string(options.compare ? "--compare" : "--ground-obs") + " needs ground data: give --ground"};
+    if ((options.compare || options.direct_sun_only || options.link_column) && options.ground.empty()) {
+        throw UsageError{std::string(options.compare           ? "--compare"
+                                     : options.direct_sun_only ? "--ground-obs"
+                                                               : "--link") +
+                         " needs ground data: give --ground"};
     }
     for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv, &options.compare}) {
         if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};

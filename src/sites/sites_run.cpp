@@ -104,7 +104,7 @@ private:
     // their warnings wait for the series' days.
     void read_ground_data() {
         if (options_.ground.empty()) return;
-        ground_.emplace(GroundOptions{options_.ground, options_.direct_sun_only}, sites_, other_columns_, last_dated_day_index);
+        ground_.emplace(GroundOptions{options_.ground, options_.direct_sun_only, options_.link_column}, sites_, other_columns_, last_dated_day_index);
     }
 
     // Every file the run reads or writes, for the check that no output replaces an

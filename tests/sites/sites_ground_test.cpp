@@ -118,6 +118,72 @@ TEST(SitesGround, NetcdfVariables) {
 }
 #endif
 
+// The list links by any column of station ids as spreadsheets head them, or the one
+// --link names; ids compare as numbers when both are digits, else as text in any
+// case; an extended CSV links by its ID or its GAW_ID. When nothing links, the run
+// says so instead of comparing nothing.
+TEST(SitesGround, ListsLinkByTheirIdColumnsOrSaySoWhenNothingLinks) {
+    const std::string extended_with_gaw = "#PLATFORM\nType,ID,GAW_ID\nSTN,999,UCC\n#DAILY\nDate,ColumnO3\n1987-03-02,300\n";
+    const struct {
+        const char* why;
+        std::string header;  // the list's fourth column
+        std::string id;      // Uccle's value in it
+        const std::string& ground;
+        std::vector<std::string> more_arguments;
+        int status;
+        const char* saying;  // with status 4
+    } cases[] = {
+        {"WOUDC ID", "WOUDC ID", "053", master_file, {}, 0, nullptr},
+        {"WOUDC-ID", "WOUDC-ID", "53", master_file, {}, 0, nullptr},
+        {"Platform ID", "Platform ID", "0053", master_file, {}, 0, nullptr},
+        {"Station ID", "Station ID", "53", master_file, {}, 0, nullptr},
+        {"id", "id", "53", master_file, {}, 0, nullptr},
+        {"GAW code against an extended CSV's GAW_ID", "GAW ID", "ucc", extended_with_gaw, {}, 0, nullptr},
+        {"--link", "Station number", "53", master_file, {"--link", "station number"}, 0, nullptr},
+        {"no id column",
+         "Country",
+         "BEL",
+         master_file,
+         {},
+         4,
+         "not one ground station links to a site of the list: the list has no column of station ids (woudc_id, platform_id, gaw_id, station_id "
+         "or id; --link COLUMN names another), and no site is named as a ground station is; the ground data holds the stations 53, 99"},
+        {"ids that are not the ground's",
+         "gaw_id",
+         "UCC",
+         master_file,
+         {},
+         4,
+         "not one ground station links to a site of the list: the list links by its column 'gaw_id' (UCC, ...); the ground data holds the "
+         "stations 53, 99"},
+        {"--link naming no column",
+         "woudc_id",
+         "53",
+         master_file,
+         {"--link", "wmo"},
+         4,
+         "--link wmo: the list has no such column; its other columns are 'woudc_id'"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        testing::write_fixture_grids(dir);
+        dir.write("sites.csv", "name,lat,lon," + c.header + "\nUccle,50.80,4.35," + c.id + "\n");
+        dir.write("ground.txt", c.ground);
+        std::vector<std::string> arguments = {"sites.csv", "--csv", "out.csv", "--ground", "ground.txt", "-q"};
+        arguments.insert(arguments.end(), c.more_arguments.begin(), c.more_arguments.end());
+        const auto result = run_sites(dir.path(), arguments);
+        EXPECT_EQ(result.status, c.status) << c.why << ": " << result.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(lines_with(dir.read("out.csv"), "Uccle,1987-03-02,").ends_with(",300\n") ||
+                        lines_with(dir.read("out.csv"), "Uccle,1987-03-02,").ends_with(",305\n"))
+                << c.why;
+        } else {
+            EXPECT_NE(result.err.find(c.saying), std::string::npos) << c.why << ": " << result.err;
+            EXPECT_FALSE(std::filesystem::exists(dir / "out.csv")) << c.why;
+        }
+    }
+}
+
 // Direct sun only, where the form says how each value was observed.
 TEST(SitesGround, DirectSunOnly) {
     TempDir dir;
@@ -209,7 +275,7 @@ TEST(SitesGround, APlainCsvIsReadAsAStream) {
     TempDir dir;
     testing::write_fixture_grids(dir);
     dir.write("sites.csv", list);
-    std::string records = "id,date,o3\n";
+    std::string records = "id,date,o3\n53,1987-03-02,300\n";
     for (int i = 0; i < 1'500'000; ++i) {
         records += std::to_string(900 + i % 50) + "," + std::to_string(1960 + i % 40) + "-0" + std::to_string(1 + i % 9) + "-1" +
                    std::to_string(i % 10) + "," + std::to_string(250 + i % 200) + "\n";

@@ -63,7 +63,10 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
             }
             return at;
         };
-        if (table_ == Table::platform) id_field_ = need("ID");
+        if (table_ == Table::platform) {
+            id_field_ = need("ID");
+            gaw_field_ = field_named(fields, "GAW_ID");
+        }
         if (table_ == Table::daily) {
             date_field_ = need("Date");
             ozone_field_ = need("ColumnO3");
@@ -80,13 +83,20 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
         return GroundField{where, piece.text, piece.offset};
     };
     if (table_ == Table::platform) {
-        station_ = station_number(field(id_field_));
+        std::string_view code;
+        station_ = station_id(field(id_field_), code);
+        station_code_ = code;
+        gaw_code_.clear();
+        if (gaw_field_ >= 0 && static_cast<std::size_t>(gaw_field_) < fields.size())
+            gaw_code_ = trimmed(fields[static_cast<std::size_t>(gaw_field_)].text);
         have_station_ = true;
     } else if (table_ == Table::daily) {
         if (!have_station_)
             throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(first) + 1, "a #DAILY record before any #PLATFORM");
         GroundRecord record;
         record.station_number = station_;
+        record.station_code = station_code_;
+        record.gaw_code = gaw_code_;
         iso_date(field(date_field_), record);
         record.o3 = ozone_amount(field(ozone_field_));
         if (observation_field_ >= 0 && static_cast<std::size_t>(observation_field_) < fields.size()) {

@@ -30,11 +30,14 @@ private:
     bool expecting_fields_ = false;
     // Where each field the tables need stands in their records, or -1.
     int id_field_ = -1;
+    int gaw_field_ = -1;
     int date_field_ = -1;
     int ozone_field_ = -1;
     int observation_field_ = -1;
     bool have_station_ = false;
     std::uint32_t station_ = 0;
+    std::string station_code_;  // the ID when it is no number
+    std::string gaw_code_;      // GAW_ID, empty where the table has none
 };
 
 }  // namespace ozone

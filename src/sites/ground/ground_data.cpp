@@ -18,6 +18,7 @@
 #include "series/calendar.h"
 #include "series/series_file.h"
 #include "sites/ground/ground_file.h"
+#include "sites/ground/site_links.h"
 #include "text/characters.h"
 #include "text/failure.h"
 
@@ -27,39 +28,12 @@ namespace {
 // How many stations or sites a summary warning names.
 constexpr std::size_t named_in_warning = 5;
 
-// The list's column that links its sites to the ground data by number.
-const ListColumn* id_column(const std::vector<ListColumn>& columns) {
-    for (const ListColumn& column : columns) {
-        const std::string name = lower_case(trimmed(column.header));
-        if (name == "woudc_id" || name == "platform_id" || name == "gaw_id") return &column;
-    }
-    return nullptr;
-}
-
-// A list's id as a number: digits, blanks around them allowed; else nothing.
-std::optional<std::uint32_t> id_number(std::string_view text) {
-    const std::string_view digits = trimmed(text);
-    if (digits.empty() || digits.size() > 9) return std::nullopt;
-    std::uint32_t number = 0;
-    for (const char c : digits) {
-        if (!is_digit(c)) return std::nullopt;
-        number = number * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return number;
-}
-
 std::string named(const std::vector<std::string>& names, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + names[i];
     if (count > names.size()) text += ", ...";
     return text;
 }
-
-// The list's sites by station number and by name.
-struct SiteLinks {
-    std::unordered_multimap<std::uint32_t, std::size_t> by_number;
-    std::unordered_map<std::string, std::size_t> by_name;
-};
 
 // What the readers of the ground files gather: every value kept, with its site, in
 // the order read, and what is left out. Memory grows with the values kept, not with
@@ -78,26 +52,21 @@ public:
 
     void take(const GroundRecord& record) {
         if (options_.direct_sun_only && record.observation == Observation::other) return;
-        auto numbered = std::pair{links_.by_number.end(), links_.by_number.end()};
-        auto named = links_.by_name.end();
-        if (record.by_name) {
-            named = links_.by_name.find(std::string(record.station_name));
-        } else {
-            // Files hold a station's records together: its sites are looked up once a run.
-            if (last_number_ != record.station_number) {
-                last_numbered_ = links_.by_number.equal_range(record.station_number);
-                last_number_ = record.station_number;
-            }
-            numbered = last_numbered_;
+        const bool plain_number = !record.by_name && record.station_code.empty() && record.gaw_code.empty();
+        // Files hold a station's records together: a number's sites are looked up once a run.
+        if (!plain_number || last_number_ != record.station_number) {
+            links_.sites_of(record, sites_);
+            last_number_ = plain_number ? std::optional(record.station_number) : std::nullopt;
         }
-        if (numbered.first == numbered.second && named == links_.by_name.end()) {
-            if (record.by_name) {
-                unlinked_names_.emplace(record.station_name);
+        if (sites_.empty()) {
+            if (record.by_name || !record.station_code.empty()) {
+                unlinked_texts_.insert(station_shown(record));
             } else {
                 unlinked_numbers_.insert(record.station_number);
             }
             return;
         }
+        linked_any_ = true;
         if (!(record.o3 > 0.0f)) {
             ++not_measured_;
             return;
@@ -113,9 +82,7 @@ public:
             if (late_counts_.empty()) late_counts_.resize(static_cast<std::size_t>(last_index_ - last_merged_day_index));
             ++late_counts_[static_cast<std::size_t>(index - last_merged_day_index - 1)];
         }
-        if (named != links_.by_name.end()) values_.push_back({static_cast<std::uint32_t>(named->second), index, record.o3});
-        for (auto site = numbered.first; site != numbered.second; ++site)
-            values_.push_back({static_cast<std::uint32_t>(site->second), index, record.o3});
+        for (const std::uint32_t site : sites_) values_.push_back({site, index, record.o3});
     }
 
     // What `later`, a later reader's collector, gathered joins this one's, after it.
@@ -129,16 +96,19 @@ public:
             for (std::size_t day = 0; day < late_counts_.size(); ++day) late_counts_[day] += later.late_counts_[day];
         }
         unlinked_numbers_.merge(later.unlinked_numbers_);
-        unlinked_names_.merge(later.unlinked_names_);
+        unlinked_texts_.merge(later.unlinked_texts_);
+        linked_any_ = linked_any_ || later.linked_any_;
     }
 
     std::vector<Value>& values() { return values_; }
     std::size_t not_measured() const { return not_measured_; }
     std::size_t outside() const { return outside_; }
     std::vector<std::size_t>& late_counts() { return late_counts_; }
-    // Ground stations without a site, by number or name, in order for the warning.
+    // Ground stations without a site, by number or by code or name as shown, in
+    // order for the warning.
     const std::set<std::uint32_t>& unlinked_numbers() const { return unlinked_numbers_; }
-    const std::set<std::string>& unlinked_names() const { return unlinked_names_; }
+    const std::set<std::string>& unlinked_texts() const { return unlinked_texts_; }
+    bool linked_any() const { return linked_any_; }
 
 private:
     const SiteLinks& links_;
@@ -149,11 +119,10 @@ private:
     std::size_t outside_ = 0;
     std::vector<std::size_t> late_counts_;  // values of each day after the last merged day
     std::set<std::uint32_t> unlinked_numbers_;
-    std::set<std::string> unlinked_names_;
-    std::optional<std::uint32_t> last_number_;
-    std::pair<std::unordered_multimap<std::uint32_t, std::size_t>::const_iterator,
-              std::unordered_multimap<std::uint32_t, std::size_t>::const_iterator>
-        last_numbered_;
+    std::set<std::string> unlinked_texts_;
+    bool linked_any_ = false;
+    std::optional<std::uint32_t> last_number_;  // whose sites `sites_` holds
+    std::vector<std::uint32_t> sites_;          // the record's sites
 };
 
 using Value = GroundCollector::Value;
@@ -276,13 +245,7 @@ void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std
 
 GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns,
                        std::int32_t last_index) {
-    SiteLinks links;
-    if (const ListColumn* ids = id_column(columns)) {
-        for (std::size_t i = 0; i < sites.size(); ++i) {
-            if (const std::optional<std::uint32_t> number = id_number(ids->values[i])) links.by_number.emplace(*number, i);
-        }
-    }
-    for (std::size_t i = 0; i < sites.size(); ++i) links.by_name.emplace(sites[i].name, i);
+    const SiteLinks links(sites, columns, options.link_column);
 
     // Every file once: one named twice, or by two names, would count each record twice.
     GroundCollector collected(links, options, last_index);
@@ -323,15 +286,22 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
     outside_ = collected.outside();
     late_counts_ = std::move(collected.late_counts());
     const std::set<std::uint32_t>& unlinked_numbers = collected.unlinked_numbers();
-    const std::set<std::string>& unlinked_names = collected.unlinked_names();
-    if (const std::size_t unlinked = unlinked_numbers.size() + unlinked_names.size(); unlinked > 0) {
-        std::vector<std::string> stations;
-        for (const std::uint32_t number : unlinked_numbers) {
-            if (stations.size() < named_in_warning) stations.push_back(std::to_string(number));
-        }
-        for (const std::string& name : unlinked_names) {
-            if (stations.size() < named_in_warning) stations.push_back("'" + name + "'");
-        }
+    const std::set<std::string>& unlinked_texts = collected.unlinked_texts();
+    const std::size_t unlinked = unlinked_numbers.size() + unlinked_texts.size();
+    std::vector<std::string> stations;
+    for (const std::uint32_t number : unlinked_numbers) {
+        if (stations.size() < named_in_warning) stations.push_back(std::to_string(number));
+    }
+    for (const std::string& text : unlinked_texts) {
+        if (stations.size() < named_in_warning) stations.push_back(text);
+    }
+    // Ground data of which nothing links would give a comparison of no pairs: a
+    // list whose ids are in a column of another name, or of another kind of id.
+    if (!collected.linked_any() && unlinked > 0) {
+        throw run_failure(exit_status::bad_site_list, "not one ground station links to a site of the list: " + links.description() +
+                                                          "; the ground data holds the stations " + named(stations, unlinked));
+    }
+    if (unlinked > 0) {
         unlinked_warning_ = warning_line(std::to_string(unlinked) + " ground stations have no site in the list (" + named(stations, unlinked) +
                                          "); their data is left out");
     }

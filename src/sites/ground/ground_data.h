@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,19 +16,20 @@
 namespace ozone {
 
 struct GroundOptions {
-    std::vector<std::string> files;  // --ground, in order
-    bool direct_sun_only = false;    // --ground-obs direct-sun
+    std::vector<std::string> files;          // --ground, in order
+    bool direct_sun_only = false;            // --ground-obs direct-sun
+    std::optional<std::string> link_column;  // --link: the list's column of station ids
 };
 
 class GroundData {
 public:
     // Reads every file once (a file named twice, or by two names, is read once with a
     // warning) and keeps the days of the list's stations up to day index
-    // `last_index`. The list links its sites to the data by a column woudc_id,
-    // platform_id or gaw_id (compared as numbers, 007 is 7), or by name for a plain
-    // CSV that names its stations. Throws RunFailure: status 4 (8 for a number beyond
-    // single precision) at the line and column of a malformed file, 12 (8 for a
-    // directory) when a file cannot be read or changes while it is read.
+    // `last_index`. The list links its sites to the data by its columns of station
+    // ids (SiteLinks), or by name for a plain CSV that names its stations. Throws
+    // RunFailure: status 4 (8 for a number beyond single precision) at the line and
+    // column of a malformed file, and when not one ground station links to a site;
+    // 12 (8 for a directory) when a file cannot be read or changes while it is read.
     GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns, std::int32_t last_index);
 
     // The site's days, in order of their index; empty for a site without ground data.

@@ -25,14 +25,18 @@ RunFailure GroundField::failure(std::string_view problem, std::size_t index) con
     return located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(offset + index) + where.first_column, problem);
 }
 
-std::uint32_t station_number(const GroundField& field) {
+std::uint32_t station_id(const GroundField& field, std::string_view& code) {
     const std::size_t first = first_non_blank(field.text);
-    const std::string_view digits = trimmed(field.text);
-    if (digits.empty()) throw field.failure("no station number");
+    const std::string_view id = trimmed(field.text);
+    code = {};
+    if (id.empty()) throw field.failure("no station id");
+    if (!std::all_of(id.begin(), id.end(), is_digit)) {
+        code = id;
+        return 0;
+    }
     std::uint64_t number = 0;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (!is_digit(digits[i])) throw field.failure("a station number that is not a whole number", first + i);
-        number = number * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+    for (const char c : id) {
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
         if (number > UINT32_MAX) throw field.failure("a station number beyond 4294967295", first);
     }
     return static_cast<std::uint32_t>(number);

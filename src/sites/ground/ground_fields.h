@@ -24,8 +24,9 @@ struct GroundField {
     RunFailure failure(std::string_view problem, std::size_t index = 0) const;
 };
 
-// A station's number: digits, blanks around them allowed; "007" is 7.
-std::uint32_t station_number(const GroundField& field);
+// A station's id, blanks around it allowed: all digits, its number ("007" is 7);
+// else any text, a code such as "UCC", which `code` gets.
+std::uint32_t station_id(const GroundField& field, std::string_view& code);
 // "YYYY-MM-DD", a day of the calendar; sets the record's date.
 void iso_date(const GroundField& field, GroundRecord& record);
 // A number of Dobson units, blanks around it allowed; empty is no measurement (0).

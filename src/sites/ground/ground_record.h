@@ -12,9 +12,13 @@ namespace ozone {
 enum class Observation : std::uint8_t { direct_sun, other, unknown };
 
 struct GroundRecord {
-    // The station: its number (platform id, "007" and "7" alike), or with a plain
-    // list that names its stations, the name, valid during the call only.
+    // The station: its id, a number where the id is all digits ("007" and "7"
+    // alike), else the text `station_code` (a GAW code such as "UCC"); a second id,
+    // the extended CSV's GAW_ID, in `gaw_code`; or with a plain list that names its
+    // stations, the name. Texts are valid during the call only.
     std::uint32_t station_number = 0;
+    std::string_view station_code;
+    std::string_view gaw_code;
     std::string_view station_name;
     bool by_name = false;
     std::int32_t year = 0;  // the station's own date, as written

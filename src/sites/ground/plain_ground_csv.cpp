@@ -88,7 +88,7 @@ void PlainGroundCsvReader::take_row(std::string_view text, long first_line) {
         record.by_name = true;
         record.station_name = station->text;
     } else {
-        record.station_number = located(station, [](const GroundField& f) { return station_number(f); });
+        record.station_number = located(station, [&](const GroundField& f) { return station_id(f, record.station_code); });
     }
     located(field(columns_->date, "date"), [&](const GroundField& f) {
         iso_date(f, record);

@@ -29,8 +29,11 @@ namespace {
 // A record as text, for comparing tables of them.
 std::string shown(const GroundRecord& record) {
     std::ostringstream text;
-    text << (record.by_name ? std::string(record.station_name) : std::to_string(record.station_number)) << " " << record.year << "-" << record.month
-         << "-" << record.day << " " << record.o3 << " "
+    text << (record.by_name                 ? std::string(record.station_name)
+             : !record.station_code.empty() ? std::string(record.station_code)
+                                            : std::to_string(record.station_number))
+         << (record.gaw_code.empty() ? "" : "/" + std::string(record.gaw_code)) << " " << record.year << "-" << record.month << "-" << record.day
+         << " " << record.o3 << " "
          << (record.observation == Observation::direct_sun ? "DS"
              : record.observation == Observation::other    ? "other"
                                                            : "?");
@@ -160,7 +163,11 @@ TEST(GroundReaders, ExtendedCsv) {
               {(head + "#DAILY\nDate,ColumnO3\n1965/12/02,283\n").c_str(), {}, "line 9, column 5", "a date that is not YYYY-MM-DD"},
               {(head + "#DAILY\nDate,ColumnO3\n1965-12-02,28x\n").c_str(), {}, "line 9, column 14", "invalid character 'x'"},
               {(head + "#DAILY\nDate,ColumnO3\n1965-12-02\n").c_str(), {}, "line 9, column 11", "too few for the table's fields"},
-              {"#PLATFORM\nType,ID\nSTN,seven\n", {}, "line 3, column 5", "a station number that is not a whole number"},
+              {"#PLATFORM\nType,ID\nSTN, \n", {}, "line 3, column 5", "no station id"},
+              // A station links by its ID, a number or a code, and by its GAW_ID.
+              {"#PLATFORM\nType,ID,GAW_ID\nSTN,053,UCC\n#DAILY\nDate,ColumnO3\n2005-01-02,300\n#PLATFORM\nType,ID\nSTN,ucc\n#DAILY\n"
+               "Date,ColumnO3\n2005-01-03,301\n",
+               {"53/UCC 2005-1-2 300 ?", "ucc 2005-1-3 301 ?"}},
           });
 }
 
@@ -174,7 +181,8 @@ TEST(GroundReaders, PlainCsv) {
               {"station,day,value\n", {}, "ground.csv, line 1, column 1", "the columns id (or name), date and o3"},
               {"id,date,o3\n7,2001-13-03,300\n", {}, "line 2, column 8", "no month 13"},
               {"id,date,o3\n7,2001-12-03\n", {}, "line 2, column 13", "the row has no o3 value"},
-              {"id,date,o3\nx7,2001-12-03,300\n", {}, "line 2, column 1", "a station number that is not a whole number"},
+              {"id,date,o3\nUCC,2001-12-03,300\n", {"UCC 2001-12-3 300 ?"}},
+              {"id,date,o3\n ,2001-12-03,300\n", {}, "line 2, column 2", "no station id"},
           });
 }
 
