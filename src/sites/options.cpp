@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <thread>
 
 #include "grid/grid.h"
@@ -25,6 +26,8 @@ const std::string& sites_usage() {
                                          "                    CSV, or a CSV id,date,o3 (repeatable); with --csv a last\n"
                                          "                    column ground_o3\n"
                                          "      --ground-obs direct-sun  only direct-sun ground observations\n"
+                                         "      --ground-range MIN,MAX  plausible ground values in DU (default 100,700);\n"
+                                         "                    others are left out and counted\n"
                                          "      --link COLUMN the list's column of station ids (default: each headed\n"
                                          "                    woudc_id, platform_id, gaw_id, station_id or id)\n"
                                          "      --compare FILE statistics of o3_inter against the ground data, per station\n"
@@ -78,12 +81,26 @@ std::array<std::string, 3> parse_columns(const std::string& text) {
     return {names[0], names[1], names[2]};
 }
 
+GroundRange parse_ground_range(const std::string& text) {
+    GroundRange range;
+    const char* end = text.data() + text.size();
+    const auto [comma, first_error] = std::from_chars(text.data(), end, range.min);
+    const bool separated = first_error == std::errc{} && comma != end && *comma == ',';
+    const auto [last, second_error] =
+        separated ? std::from_chars(comma + 1, end, range.max) : std::from_chars_result{end, std::errc::invalid_argument};
+    if (!separated || second_error != std::errc{} || last != end || !(range.min >= 0.0) || !(range.max > range.min) || !std::isfinite(range.max)) {
+        throw UsageError{"--ground-range wants MIN,MAX in DU, 0 <= MIN < MAX (as 100,700), not '" + text + "'"};
+    }
+    return range;
+}
+
 }  // namespace
 
 SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     SitesOptions options;
     std::vector<std::string> positional;
     bool options_ended = false;
+    bool ground_range_given = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (options_ended || argument == "-" || !argument.starts_with("-")) {
@@ -126,6 +143,9 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         } else if (name == "--ground-obs") {
             if (const std::string kind = take_value(); kind != "direct-sun") throw UsageError{"--ground-obs wants direct-sun, not '" + kind + "'"};
             options.direct_sun_only = true;
+        } else if (name == "--ground-range") {
+            options.ground_range = parse_ground_range(take_value());
+            ground_range_given = true;
         } else if (name == "--link") {
             options.link_column = take_value();
         } else if (name == "--compare") {
@@ -154,11 +174,11 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     options.sites = positional.front();
     if (!options.text && !options.netcdf && !options.csv && !options.compare)
         throw UsageError{"no output: give --text, --netcdf, --csv or --compare"};
-    if ((options.compare || options.direct_sun_only || options.link_column) && options.ground.empty()) {
-        throw UsageError{std::string(options.compare           ? "--compare"
-                                     : options.direct_sun_only ? "--ground-obs"
-                                                               : "--link") +
-                         " needs ground data: give --ground"};
+    if (options.ground.empty()) {
+        for (const auto& [given, option] : {std::pair{options.compare.has_value(), "--compare"}, std::pair{options.direct_sun_only, "--ground-obs"},
+                                            std::pair{options.link_column.has_value(), "--link"}, std::pair{ground_range_given, "--ground-range"}}) {
+            if (given) throw UsageError{std::string(option) + " needs ground data: give --ground"};
+        }
     }
     for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv, &options.compare}) {
         if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};

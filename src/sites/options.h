@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sites/ground/ground_data.h"
 #include "sites/list/site_list.h"
 
 namespace ozone {
@@ -19,6 +20,7 @@ struct SitesOptions {
     std::vector<std::string> ground;         // --ground: files of the stations' own measurements
     bool direct_sun_only = false;            // --ground-obs direct-sun
     std::optional<std::string> link_column;  // --link: the list's column of station ids
+    GroundRange ground_range;                // --ground-range
     std::optional<std::string> compare;      // --compare: statistics of estimates against ground data
     unsigned jobs = 0;                       // threads; 0 until set
     bool quiet = false;

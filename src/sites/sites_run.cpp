@@ -24,6 +24,7 @@
 #include "sites/assemble/series_span.h"
 #include "sites/assemble/site_series_builder.h"
 #include "sites/ground/ground_data.h"
+#include "sites/ground/ground_files.h"
 #include "sites/list/list_file.h"
 #include "sites/options.h"
 #include "sites/read/grid_inputs.h"
@@ -104,7 +105,9 @@ private:
     // their warnings wait for the series' days.
     void read_ground_data() {
         if (options_.ground.empty()) return;
-        ground_.emplace(GroundOptions{options_.ground, options_.direct_sun_only, options_.link_column}, sites_, other_columns_, last_dated_day_index);
+        ground_files_ = ground_files(options_.ground);
+        ground_.emplace(GroundOptions{ground_files_, options_.direct_sun_only, options_.link_column, options_.ground_range}, sites_, other_columns_,
+                        last_dated_day_index);
     }
 
     // Every file the run reads or writes, for the check that no output replaces an
@@ -117,7 +120,7 @@ private:
             files.push_back({"the site list on standard input", std::nullopt, identity_of(STDIN_FILENO), false, {}});
         }
         for (const GridInput& grid : inputs_->files()) files.push_back(run_file("the grid file " + grid.path, grid.path, false));
-        for (const std::string& path : options_.ground) files.push_back(run_file("the ground data " + path, path, false));
+        for (const std::string& path : ground_files_) files.push_back(run_file("the ground data " + path, path, false));
         for (const auto& output : outputs_) {
             for (RunFile& file : output->planned_files()) files.push_back(std::move(file));
         }
@@ -218,6 +221,7 @@ private:
     std::vector<ListedSite> sites_;
     std::vector<ListColumn> other_columns_;
     std::optional<GridInputs> inputs_;
+    std::vector<std::string> ground_files_;  // --ground, folders as their files
     std::optional<GroundData> ground_;
     std::vector<std::unique_ptr<SiteOutput>> outputs_;
 };

@@ -184,6 +184,74 @@ TEST(SitesGround, ListsLinkByTheirIdColumnsOrSaySoWhenNothingLinks) {
     }
 }
 
+// Implausible values are left out and counted, in the range the user sets.
+TEST(SitesGround, ValuesOutsideThePlausibleRangeAreLeftOut) {
+    const struct {
+        std::vector<std::string> range;
+        int status;
+        const char* saying;
+        const char* mean_on_1987_03_02;
+    } cases[] = {
+        {{}, 0, "warning: 2 ground values lie outside 100 to 700 DU, the plausible range (--ground-range); left out", ",300\n"},
+        {{"--ground-range", "40,1000"}, 0, nullptr, ",449.66666\n"},
+        {{"--ground-range", "40.5,99.5"}, 0, "warning: 2 ground values lie outside 40.5 to 99.5 DU", ",50\n"},
+        {{"--ground-range", "700,100"}, 2, "--ground-range wants MIN,MAX in DU, 0 <= MIN < MAX (as 100,700), not '700,100'", nullptr},
+        {{"--ground-range", "100"}, 2, "--ground-range wants MIN,MAX", nullptr},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        testing::write_fixture_grids(dir);
+        dir.write("sites.csv", list);
+        dir.write("ground.csv", "id,date,o3\n53,1987-03-02,50\n53,1987-03-02,999\n53,1987-03-02,300\n");
+        std::vector<std::string> arguments = {"sites.csv", "--csv", "out.csv", "--ground", "ground.csv", "-q"};
+        arguments.insert(arguments.end(), c.range.begin(), c.range.end());
+        const auto result = run_sites(dir.path(), arguments);
+        ASSERT_EQ(result.status, c.status) << result.err;
+        if (c.saying != nullptr) {
+            EXPECT_NE(result.err.find(c.saying), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.err.find("plausible range"), std::string::npos) << result.err;
+        }
+        if (c.mean_on_1987_03_02 != nullptr) {
+            EXPECT_TRUE(lines_with(dir.read("out.csv"), "Uccle,1987-03-02,").ends_with(c.mean_on_1987_03_02))
+                << lines_with(dir.read("out.csv"), "Uccle,1987-03-02");
+        }
+    }
+}
+
+// A folder of ground files, as the archive hands them out (one extended CSV per
+// station and year), is read file by file in name order, at any depth; a file of
+// no known form in it fails the run, naming it.
+TEST(SitesGround, AFolderOfGroundFiles) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    const auto yearly = [](const char* date, const char* o3) {
+        return std::string(
+                   "* written by the station's "
+                   "software\n#CONTENT\nClass,Category\nWOUDC,TotalOzone\n#PLATFORM\nType,ID\nSTN,053\n#DAILY\nDate,ColumnO3\n") +
+               date + "," + o3 + "\n";
+    };
+    dir.fill({{"archive/", ""},
+              {"archive/053/", ""},
+              {"archive/053/1987.csv", yearly("1987-03-02", "300")},
+              {"archive/053/2005.csv", yearly("2005-01-02", "290")},
+              {"archive/315.csv", "id,date,o3\n315,1987-03-02,310\n"}});
+    const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "archive", "-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string csv = dir.read("out.csv");
+    EXPECT_TRUE(lines_with(csv, "Uccle,1987-03-02,").ends_with(",300\n"));
+    EXPECT_TRUE(lines_with(csv, "Uccle,2005-01-02,").ends_with(",290\n"));
+    EXPECT_TRUE(lines_with(csv, "De Bilt,1987-03-02,").ends_with(",310\n"));
+
+    dir.write("archive/053/README.txt", "Station files of Uccle, 1987 on.\n");
+    const auto refused = run_sites(dir.path(), {"sites.csv", "--csv", "out2.csv", "--ground", "archive", "-q"});
+    EXPECT_EQ(refused.status, 4);
+    EXPECT_NE(refused.err.find("a file of no known form of ground data: no extended CSV"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("README.txt, line 1, column 1"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out2.csv"));
+}
+
 // Direct sun only, where the form says how each value was observed.
 TEST(SitesGround, DirectSunOnly) {
     TempDir dir;

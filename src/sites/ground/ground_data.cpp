@@ -4,6 +4,7 @@
 #include "sites/ground/ground_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -71,6 +72,10 @@ public:
             ++not_measured_;
             return;
         }
+        if (record.o3 < options_.range.min || record.o3 > options_.range.max) {
+            ++out_of_range_;
+            return;
+        }
         const std::int32_t index = day_index(record.year, julianday(record.year, record.month, record.day));
         if (index < 1 || index > last_index_) {
             ++outside_;
@@ -90,6 +95,7 @@ public:
         values_.insert(values_.end(), later.values_.begin(), later.values_.end());
         later.values_ = {};
         not_measured_ += later.not_measured_;
+        out_of_range_ += later.out_of_range_;
         outside_ += later.outside_;
         if (!later.late_counts_.empty()) {
             if (late_counts_.empty()) late_counts_.resize(later.late_counts_.size());
@@ -102,6 +108,7 @@ public:
 
     std::vector<Value>& values() { return values_; }
     std::size_t not_measured() const { return not_measured_; }
+    std::size_t out_of_range() const { return out_of_range_; }
     std::size_t outside() const { return outside_; }
     std::vector<std::size_t>& late_counts() { return late_counts_; }
     // Ground stations without a site, by number or by code or name as shown, in
@@ -116,6 +123,7 @@ private:
     std::int32_t last_index_;
     std::vector<Value> values_;
     std::size_t not_measured_ = 0;
+    std::size_t out_of_range_ = 0;
     std::size_t outside_ = 0;
     std::vector<std::size_t> late_counts_;  // values of each day after the last merged day
     std::set<std::uint32_t> unlinked_numbers_;
@@ -223,6 +231,14 @@ std::vector<std::vector<GroundDay>> sites_daily_means(std::vector<Value>&& gathe
 
 }  // namespace
 
+std::string range_text(const GroundRange& range) {
+    const auto shortest = [](double value) {
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    };
+    return shortest(range.min) + " to " + shortest(range.max);
+}
+
 std::size_t first_ground_day(std::span<const GroundDay> days, std::size_t hint, std::int32_t index) {
     std::size_t low = hint <= days.size() && (hint == 0 || days[hint - 1].index < index) ? hint : 0;
     std::size_t step = 1;
@@ -283,6 +299,8 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
                                          "): --ground-obs direct-sun did not apply to them, and all their values are kept"));
     }
     not_measured_ = collected.not_measured();
+    out_of_range_ = collected.out_of_range();
+    range_ = options.range;
     outside_ = collected.outside();
     late_counts_ = std::move(collected.late_counts());
     const std::set<std::uint32_t>& unlinked_numbers = collected.unlinked_numbers();
@@ -322,6 +340,10 @@ std::vector<std::string> GroundData::warnings(std::int32_t time_count) const {
     std::vector<std::string> warnings = warnings_;
     if (not_measured_ > 0)
         warnings.push_back(warning_line(std::to_string(not_measured_) + " ground values of 0 or below are no measurement; left out"));
+    if (out_of_range_ > 0) {
+        warnings.push_back(warning_line(std::to_string(out_of_range_) + " ground values lie outside " + range_text(range_) +
+                                        " DU, the plausible range (--ground-range); left out"));
+    }
     std::size_t outside = outside_;
     for (std::size_t day = static_cast<std::size_t>(std::max(time_count - last_merged_day_index, 0)); day < late_counts_.size(); ++day) {
         outside += late_counts_[day];

@@ -15,10 +15,20 @@
 
 namespace ozone {
 
+// The values a ground measurement may take, in Dobson units: others are left out.
+struct GroundRange {
+    double min = 100.0;
+    double max = 700.0;
+};
+
+// "100 to 700", as messages give the range.
+std::string range_text(const GroundRange& range);
+
 struct GroundOptions {
-    std::vector<std::string> files;          // --ground, in order
+    std::vector<std::string> files;          // --ground, in order, folders as their files
     bool direct_sun_only = false;            // --ground-obs direct-sun
     std::optional<std::string> link_column;  // --link: the list's column of station ids
+    GroundRange range;                       // --ground-range
 };
 
 class GroundData {
@@ -44,6 +54,8 @@ private:
     std::vector<std::vector<GroundDay>> days_;
     std::vector<std::string> warnings_;  // of files read once
     std::size_t not_measured_ = 0;
+    std::size_t out_of_range_ = 0;
+    GroundRange range_;
     std::size_t outside_ = 0;               // values before 1950-01-01 or after `last_index`
     std::vector<std::size_t> late_counts_;  // values of each day after the last merged day
     std::string unlinked_warning_;

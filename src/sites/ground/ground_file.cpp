@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -163,7 +164,13 @@ bool read_in_its_form(int fd, const struct stat& info, const std::string& path, 
         reader.finish();
         return false;
     }
-    // The master file; a file of neither shape is refused at its first record.
+    // The master file, whose records begin with eleven digits: station and date.
+    if (const std::string_view start = first.substr(0, 11); start.size() < 11 || !std::all_of(start.begin(), start.end(), is_digit)) {
+        const TextPosition where{path, lines.line_number(), first.substr(0, 80), reading_ground_data};
+        throw located_failure(exit_status::bad_site_list, where, 1,
+                              "a file of no known form of ground data: no extended CSV (its first line is no #TABLE, such as #CONTENT), no plain "
+                              "CSV (no header naming id or name, date and o3), no master file (no station and date in columns 1-11)");
+    }
     return read_master_file(lines, first, fd, regular ? static_cast<std::uint64_t>(info.st_size) : 0, path, take, take_second);
 }
 
