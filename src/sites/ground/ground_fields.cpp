@@ -42,25 +42,61 @@ std::uint32_t station_id(const GroundField& field, std::string_view& code) {
     return static_cast<std::uint32_t>(number);
 }
 
-void iso_date(const GroundField& field, GroundRecord& record) {
-    const std::size_t first = first_non_blank(field.text);
-    const std::string_view date = trimmed(field.text);
-    constexpr std::size_t date_length = 10;
-    for (std::size_t i = 0; i < std::max(date.size(), date_length); ++i) {
-        const bool fits = i < date.size() && i < date_length && ((i == 4 || i == 7) ? date[i] == '-' : is_digit(date[i]));
-        if (!fits) throw field.failure("a date that is not YYYY-MM-DD", first + std::min(i, date.size()));
+namespace {
+
+// A date's layout: where its year, month and day stand, and what stands between.
+struct DateLayout {
+    std::string_view shape;  // 'd' a digit, any other character itself
+    std::size_t year, month, day;
+};
+
+constexpr DateLayout iso_layout = {"dddd-dd-dd", 0, 5, 8};
+constexpr DateLayout date_layouts[] = {iso_layout, {"dddddddd", 0, 4, 6}, {"dd.dd.dddd", 6, 3, 0}};
+
+bool fits(std::string_view date, const DateLayout& layout) {
+    if (date.size() != layout.shape.size()) return false;
+    for (std::size_t i = 0; i < date.size(); ++i) {
+        if (layout.shape[i] == 'd' ? !is_digit(date[i]) : date[i] != layout.shape[i]) return false;
     }
+    return true;
+}
+
+// Sets the record's date from `date`, laid out as `layout`, at the field's offset
+// `first`: a day of the calendar, or a fault at its month or day.
+void set_date(const GroundField& field, std::size_t first, std::string_view date, const DateLayout& layout, GroundRecord& record) {
     const auto number = [&](std::size_t at, std::size_t width) {
         std::int32_t value = 0;
         for (std::size_t i = at; i < at + width; ++i) value = value * 10 + (date[i] - '0');
         return value;
     };
-    record.year = number(0, 4);
-    record.month = number(5, 2);
-    record.day = number(8, 2);
+    record.year = number(layout.year, 4);
+    record.month = number(layout.month, 2);
+    record.day = number(layout.day, 2);
     if (const std::string problem = date_problem(record.year, record.month, record.day); !problem.empty()) {
-        throw field.failure(problem, first + (is_valid_month(record.month) ? 8 : 5));
+        throw field.failure(problem, first + (is_valid_month(record.month) ? layout.day : layout.month));
     }
+}
+
+}  // namespace
+
+void iso_date(const GroundField& field, GroundRecord& record) {
+    const std::size_t first = first_non_blank(field.text);
+    const std::string_view date = trimmed(field.text);
+    for (std::size_t i = 0; i < std::max(date.size(), iso_layout.shape.size()); ++i) {
+        const bool fits_here =
+            i < date.size() && i < iso_layout.shape.size() && (iso_layout.shape[i] == 'd' ? is_digit(date[i]) : date[i] == iso_layout.shape[i]);
+        if (!fits_here) throw field.failure("a date that is not YYYY-MM-DD", first + std::min(i, date.size()));
+    }
+    set_date(field, first, date, iso_layout, record);
+}
+
+void any_date(const GroundField& field, GroundRecord& record) {
+    const std::size_t first = first_non_blank(field.text);
+    const std::string_view date = trimmed(field.text);
+    for (const DateLayout& layout : date_layouts) {
+        if (fits(date, layout)) return set_date(field, first, date, layout, record);
+    }
+    throw field.failure("a date that is not YYYY-MM-DD, YYYYMMDD or DD.MM.YYYY", first);
 }
 
 float ozone_amount(const GroundField& field) {

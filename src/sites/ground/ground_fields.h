@@ -29,6 +29,9 @@ struct GroundField {
 std::uint32_t station_id(const GroundField& field, std::string_view& code);
 // "YYYY-MM-DD", a day of the calendar; sets the record's date.
 void iso_date(const GroundField& field, GroundRecord& record);
+// A date as YYYY-MM-DD, YYYYMMDD or DD.MM.YYYY, a day of the calendar; sets the
+// record's date.
+void any_date(const GroundField& field, GroundRecord& record);
 // A number of Dobson units, blanks around it allowed; empty is no measurement (0).
 float ozone_amount(const GroundField& field);
 

@@ -3,9 +3,12 @@
 #include "sites/ground/plain_ground_csv.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "sites/ground/ground_fields.h"
+#include "sites/ground/site_links.h"
 #include "sites/list/csv_rows.h"
 #include "text/characters.h"
 
@@ -13,6 +16,44 @@ namespace ozone {
 namespace {
 
 constexpr std::size_t longest_row = 1 << 20;
+
+// The header names each column may have, letter case, blanks, hyphens, underscores
+// and units aside.
+constexpr std::array<std::string_view, 8> id_headers = {"id", "stationid", "woudcid", "platformid", "gawid", "wmoid", "stationnumber", "station"};
+constexpr std::array<std::string_view, 3> name_headers = {"name", "stationname", "site"};
+constexpr std::array<std::string_view, 2> date_headers = {"date", "day"};
+constexpr std::array<std::string_view, 7> o3_headers = {"o3", "totalozone", "columno3", "ozone", "tco3", "toz", "totalo3"};
+
+template <std::size_t count>
+bool one_of(const std::array<std::string_view, count>& names, const std::string& key) {
+    return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+// Where the header's columns stand, or nothing when one is missing; an id column
+// wins over a name column, the first of each kind over later ones.
+std::optional<PlainGroundCsvReader::Columns> header_columns(const CsvRow& header) {
+    PlainGroundCsvReader::Columns columns;
+    int name = -1;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const std::string key = header_words(header[i].text);
+        const int at = static_cast<int>(i);
+        if (one_of(id_headers, key) && columns.station < 0) {
+            columns.station = at;
+        } else if (one_of(name_headers, key) && name < 0) {
+            name = at;
+        } else if (one_of(date_headers, key) && columns.date < 0) {
+            columns.date = at;
+        } else if (one_of(o3_headers, key) && columns.o3 < 0) {
+            columns.o3 = at;
+        }
+    }
+    if (columns.station < 0 && name >= 0) {
+        columns.station = name;
+        columns.by_name = true;
+    }
+    if (columns.station < 0 || columns.date < 0 || columns.o3 < 0) return std::nullopt;
+    return columns;
+}
 
 // Whether a row's text leaves a quoted field open: its quotes, doubled ones
 // included, are odd in number.
@@ -45,29 +86,18 @@ void PlainGroundCsvReader::finish() const {
 }
 
 void PlainGroundCsvReader::take_row(std::string_view text, long first_line) {
+    if (!columns_) separator_ = header_separator(text);
     const ListText list(text, file_name_, reading_ground_data, first_line);
-    const std::vector<CsvRow> rows = parse_csv(list);
+    const std::vector<CsvRow> rows = parse_csv(list, separator_);
     if (rows.empty()) return;
     const CsvRow& row = rows.front();
     if (!columns_) {
-        Columns columns;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const std::string name = lower_case(trimmed(row[i].text));
-            if (name == "id" && columns.station < 0) {
-                columns.station = static_cast<int>(i);
-            } else if (name == "name" && columns.station < 0) {
-                columns.station = static_cast<int>(i);
-                columns.by_name = true;
-            } else if (name == "date") {
-                columns.date = static_cast<int>(i);
-            } else if (name == "o3") {
-                columns.o3 = static_cast<int>(i);
-            }
+        columns_ = header_columns(row);
+        if (!columns_) {
+            throw list.failure_at(row.front().offset,
+                                  "the header needs the columns id (or station_id, woudc_id, gaw_id, wmo_id; or name), date and o3 (or total_ozone, "
+                                  "ColumnO3)");
         }
-        if (columns.station < 0 || columns.date < 0 || columns.o3 < 0) {
-            throw list.failure_at(row.front().offset, "the header needs the columns id (or name), date and o3");
-        }
-        columns_ = columns;
         return;
     }
     const auto field = [&](int index, const char* what) {
@@ -91,10 +121,14 @@ void PlainGroundCsvReader::take_row(std::string_view text, long first_line) {
         record.station_number = located(station, [&](const GroundField& f) { return station_id(f, record.station_code); });
     }
     located(field(columns_->date, "date"), [&](const GroundField& f) {
-        iso_date(f, record);
+        any_date(f, record);
         return 0;
     });
-    record.o3 = located(field(columns_->o3, "o3 value"), [](const GroundField& f) { return ozone_amount(f); });
+    // With ';' or a tab between fields, a decimal comma is a decimal point.
+    const CsvField* o3 = field(columns_->o3, "o3 value");
+    std::string decimal = o3->text;
+    if (separator_ != ',') std::replace(decimal.begin(), decimal.end(), ',', '.');
+    record.o3 = located(o3, [&](const GroundField& f) { return ozone_amount({f.where, decimal, f.offset}); });
     take_(record);
 }
 

@@ -12,9 +12,18 @@
 namespace ozone {
 
 // Reads the plain CSV line by line, row by row, in memory that does not grow with
-// the file: the first row with anything in it is the header.
+// the file: the first row with anything in it is the header, whose separator (',',
+// ';' or a tab, with decimal commas) the rows use, as in the site list.
 class PlainGroundCsvReader {
 public:
+    // Where the columns the reader needs stand in a row.
+    struct Columns {
+        int station = -1;
+        bool by_name = false;
+        int date = -1;
+        int o3 = -1;
+    };
+
     PlainGroundCsvReader(std::string file_name, TakeGroundRecord take) : file_name_(std::move(file_name)), take_(std::move(take)) {}
 
     // One line's content, without its line end; a quoted field that holds line breaks
@@ -26,19 +35,13 @@ public:
     bool has_header() const { return columns_.has_value(); }
 
 private:
-    struct Columns {
-        int station = -1;
-        bool by_name = false;
-        int date = -1;
-        int o3 = -1;
-    };
-
     void take_row(std::string_view text, long first_line);
 
     std::string file_name_;
     TakeGroundRecord take_;
     std::optional<Columns> columns_;
-    std::string pending_;  // the lines of a row whose quoted field is still open
+    char separator_ = ',';  // the header's: ',', ';' or a tab
+    std::string pending_;   // the lines of a row whose quoted field is still open
     long pending_first_line_ = 0;
 };
 

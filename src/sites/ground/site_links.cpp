@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "text/characters.h"
 #include "text/failure.h"
@@ -14,12 +15,15 @@ namespace {
 // How many ids a message shows.
 constexpr std::size_t shown_ids = 5;
 
-// A header as link columns are matched: letter case, blanks, hyphens, underscores
-// and units ignored ("WOUDC ID", "woudc-id", "Platform_ID (WOUDC)").
-std::string link_key(std::string_view header) {
+constexpr std::array<std::string_view, 5> link_keys = {"woudcid", "platformid", "gawid", "stationid", "id"};
+
+}  // namespace
+
+std::string header_words(std::string_view header) {
     header = trimmed(header);
-    if (header.ends_with(')')) {
-        if (const std::size_t open = header.rfind('('); open != std::string_view::npos && open > 0) header = header.substr(0, open);
+    for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {
+        if (!header.ends_with(close)) continue;
+        if (const std::size_t start = header.rfind(open); start != std::string_view::npos && start > 0) header = header.substr(0, start);
     }
     std::string key;
     for (const char c : header) {
@@ -27,10 +31,6 @@ std::string link_key(std::string_view header) {
     }
     return key;
 }
-
-constexpr std::array<std::string_view, 5> link_keys = {"woudcid", "platformid", "gawid", "stationid", "id"};
-
-}  // namespace
 
 std::optional<StationKey> station_key(std::string_view id) {
     id = trimmed(id);
@@ -50,8 +50,8 @@ std::optional<StationKey> station_key(std::string_view id) {
 SiteLinks::SiteLinks(const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns, const std::optional<std::string>& link_column) {
     std::vector<const ListColumn*> linking;
     for (const ListColumn& column : columns) {
-        const std::string key = link_key(column.header);
-        const bool named = link_column ? key == link_key(*link_column) : std::find(link_keys.begin(), link_keys.end(), key) != link_keys.end();
+        const std::string key = header_words(column.header);
+        const bool named = link_column ? key == header_words(*link_column) : std::find(link_keys.begin(), link_keys.end(), key) != link_keys.end();
         if (named) linking.push_back(&column);
     }
     if (link_column && linking.empty()) {

@@ -15,6 +15,11 @@
 
 namespace ozone {
 
+// A header as the ground data's columns are matched: letter case, blanks, hyphens,
+// underscores and units in parentheses or brackets ignored ("WOUDC ID",
+// "woudc-id", "Total ozone (DU)").
+std::string header_words(std::string_view header);
+
 // A station id as ids are compared: all digits, as a number ("007" is 7); anything
 // else as text in any letter case.
 struct StationKey {

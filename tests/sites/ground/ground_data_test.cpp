@@ -132,8 +132,8 @@ TEST(GroundData, EachFileReadOnce) {
     sites.push_back({"A", 0.0f, 0.0f, 0.0, 0.0, std::nullopt, SiteEstimator(std::nullopt, GridPoint{}), false, {}});
     const std::vector<ListColumn> columns = {{"woudc_id", {"7"}}};
     const auto path = [&](const char* name) { return (folder / name).string(); };
-    const GroundData ground({{path("a.txt"), path("link.txt"), path("b.txt"), path("hard.txt"), path("a.txt")}, false, std::nullopt, {}}, sites, columns,
-                            100000);
+    const GroundData ground({{path("a.txt"), path("link.txt"), path("b.txt"), path("hard.txt"), path("a.txt")}, false, std::nullopt, {}}, sites,
+                            columns, 100000);
     EXPECT_TRUE(same_days(ground.days_of(0), {{1, 305.0f, 2}}));
     std::string said;
     for (const std::string& warning : ground.warnings(1)) said += warning;

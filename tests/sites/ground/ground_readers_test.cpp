@@ -178,7 +178,16 @@ TEST(GroundReaders, PlainCsv) {
               {"id,date,o3\n007,1965-12-02,283\n7,1965-12-03,290.5\n", {"7 1965-12-2 283 ?", "7 1965-12-3 290.5 ?"}},
               {"Date,O3,Name,Note\n2001-02-03,301.5,De Bilt,x\n", {"De Bilt 2001-2-3 301.5 ?"}},
               {"id,date,o3\n7,2001-02-03,\n", {"7 2001-2-3 0 ?"}},
-              {"station,day,value\n", {}, "ground.csv, line 1, column 1", "the columns id (or name), date and o3"},
+              {"station,day,value\n", {}, "ground.csv, line 1, column 1", "the header needs the columns id"},
+              // The site list's rules: headers in any case and with units, ';' or a
+              // tab with decimal commas, dates in three forms.
+              {"Station ID;Date;Total ozone (DU)\n53;2005-01-02;300,5\n", {"53 2005-1-2 300.5 ?"}},
+              {"wmo_id\tDATE\tColumnO3\n06260\t20050102\t301\n", {"6260 2005-1-2 301 ?"}},
+              {"Station_Name,Date,O3\nDe Bilt,02.01.2005,302\n", {"De Bilt 2005-1-2 302 ?"}},
+              {"id,date,o3\n7,2005/01/02,300\n", {}, "line 2, column 3", "a date that is not YYYY-MM-DD, YYYYMMDD or DD.MM.YYYY"},
+              {"id,date,o3\n7,02.13.2005,300\n", {}, "line 2, column 6", "no month 13"},
+              {"id,date,o3\n7,31.04.2005,300\n", {}, "line 2, column 3", "no day 31 in April 2005"},
+              {"id,date,o3\n7,20050431,300\n", {}, "line 2, column 9", "no day 31 in April 2005"},
               {"id,date,o3\n7,2001-13-03,300\n", {}, "line 2, column 8", "no month 13"},
               {"id,date,o3\n7,2001-12-03\n", {}, "line 2, column 13", "the row has no o3 value"},
               {"id,date,o3\nUCC,2001-12-03,300\n", {"UCC 2001-12-3 300 ?"}},
