@@ -3,6 +3,7 @@
 #include "sites/options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <thread>
@@ -79,6 +80,39 @@ std::array<std::string, 3> parse_columns(const std::string& text) {
         throw UsageError{"--columns wants the three headers NAME,LAT,LON, not '" + text + "'"};
     }
     return {names[0], names[1], names[2]};
+}
+
+constexpr std::array<std::string_view, 17> long_options = {"--input",        "--text",    "--netcdf",  "--csv",     "--ground", "--ground-obs",
+                                                           "--ground-range", "--link",    "--compare", "--jobs",    "--quiet",  "--strict",
+                                                           "--separator",    "--columns", "--help",    "--version", "--"};
+
+// How many single-character edits turn `a` into `b`.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean --netcdf?)" for an option a slip or two away from a real one.
+std::string nearest_option(std::string_view given) {
+    std::string_view nearest;
+    std::size_t best = 3;
+    for (const std::string_view option : long_options) {
+        if (const std::size_t distance = edit_distance(given, option); distance < best) {
+            best = distance;
+            nearest = option;
+        }
+    }
+    return nearest.empty() ? std::string() : " (did you mean " + std::string(nearest) + "?)";
 }
 
 GroundRange parse_ground_range(const std::string& text) {
@@ -165,7 +199,7 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         } else if (name == "--version") {
             flag(options.version);
         } else {
-            throw UsageError{"unknown option '" + argument + "'"};
+            throw UsageError{"unknown option '" + argument + "'" + nearest_option(name) + "; 'ozone_sites --help' lists the options", false};
         }
     }
     if (options.help || options.version) return options;

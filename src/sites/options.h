@@ -31,7 +31,8 @@ struct SitesOptions {
 };
 
 struct UsageError {
-    std::string message;  // one line, without the program name
+    std::string message;     // one line, without the program name
+    bool show_usage = true;  // the --help text follows; else a hint to it
 };
 
 // The --help text, which also follows a usage error.

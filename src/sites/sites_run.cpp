@@ -249,7 +249,7 @@ int run_sites(const std::vector<std::string>& arguments) {
     try {
         options = parse_sites_options(arguments);
     } catch (const UsageError& error) {
-        report(diagnostic_line(error.message) + sites_usage());
+        report(diagnostic_line(error.message) + (error.show_usage ? sites_usage() : std::string()));
         return exit_status::usage;
     }
     if (options.help) {

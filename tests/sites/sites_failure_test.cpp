@@ -52,7 +52,6 @@ TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"sites.csv"},
-        {"sites.csv", "--bogus", "--csv", "x.csv"},
         {"sites.csv", "--csv"},
         {"a.csv", "b.csv", "--csv", "x.csv"},
         {"sites.csv", "--csv", "x.csv", "-j", "0"},
@@ -70,6 +69,27 @@ TEST(SitesUsage, FaultsGiveUsageAndStatus2) {
         const auto result = run_sites(dir.path(), arguments);
         EXPECT_EQ(result.status, 2) << ::testing::PrintToString(arguments);
         EXPECT_NE(result.err.find("Usage: ozone_sites"), std::string::npos) << result.err;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written";
+    }
+}
+
+// An unknown option is one line, with the option it is likely a slip of, and a hint
+// to --help instead of the whole text.
+TEST(SitesUsage, UnknownOptionsInOneLine) {
+    const struct {
+        const char* option;
+        const char* saying;
+    } cases[] = {
+        {"--netcfd", "ozone_sites: unknown option '--netcfd' (did you mean --netcdf?); 'ozone_sites --help' lists the options\n"},
+        {"--ground-rnage=1,2", "ozone_sites: unknown option '--ground-rnage=1,2' (did you mean --ground-range?); 'ozone_sites --help'"},
+        {"--bogus", "ozone_sites: unknown option '--bogus'; 'ozone_sites --help' lists the options\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto result = run_sites(dir.path(), {"sites.csv", c.option, "--csv", "x.csv"});
+        EXPECT_EQ(result.status, 2) << c.option;
+        EXPECT_TRUE(result.err.starts_with(c.saying)) << result.err;
+        EXPECT_EQ(result.err.find("Usage:"), std::string::npos) << result.err;
         EXPECT_TRUE(fs::is_empty(dir.path())) << "nothing is written";
     }
 }

@@ -261,6 +261,16 @@ RunFailure same_file_name(const ListedSite& first, const ListedSite& again) {
 std::vector<ListedSite> read_site_list(std::string_view text, std::string_view file_name, ListRules rules, std::vector<ListColumn>* other_columns,
                                        const ListShape& shape) {
     const ListText list(text, file_name);
+    // A spreadsheet's export in its own code page (Windows-1252, say) would show
+    // its names and headers garbled: it is refused at its first line that is not
+    // UTF-8.
+    if (!is_valid_utf8(text)) {
+        std::size_t start = 0;
+        for (std::size_t end = text.find('\n'); is_valid_utf8(text.substr(start, end - start)); end = text.find('\n', start)) start = end + 1;
+        std::size_t at = start;
+        while (static_cast<unsigned char>(text[at]) < 0x80) ++at;
+        throw list.failure_at(at, "not UTF-8; save it as CSV UTF-8");
+    }
     const char separator = shape.separator ? *shape.separator : header_separator(text);
     const std::vector<CsvRow> rows = parse_csv(list, separator);
     if (rows.empty()) throw list.failure_at(0, "an empty list: no header and no site");

@@ -183,7 +183,13 @@ TEST(SiteList, FaultsNameLineAndColumn) {
         {"\xEF\xBB\xBF"
          "name,lat,latitude,lon\n",
          4, "line 1, column 10", "  name,lat,latitude,lon\n           ^\n"},
-        {"name,note,lat,lon\nx,L\xE4nge,52,5x\n", 4, "line 2, column 13", "  x,L?nge,52,5x\n              ^\n"},
+        // A list in another code page than UTF-8 says so, at its first such line,
+        // its bytes shown as '?'.
+        {"name,note,lat,lon\nx,L\xE4nge,52,5x\n", 4, "line 2, column 4", "not UTF-8; save it as CSV UTF-8"},
+        {"Name;Breite;L\xE4"
+         "nge\nIza\xF1"
+         "a;28,3;-16,5\n",
+         4, "line 1, column 14", "  Name;Breite;L?nge\n               ^\n"},
         {"name,note,lat,lon\nx,\xC2\x85"
          ",52,5x\n",
          4, "line 2, column 9", "  x,?,52,5x\n          ^\n"},
