@@ -68,6 +68,8 @@ if ! "$sites_program" --help | grep -q -- "--netcdf is not available" && "$pytho
   "$sites_program" -q -C "$examples" "$examples/sites.csv" --netcdf "$dir/ground.nc" --ground "$dir/ground.csv" 2> /dev/null
   "$script" --ground --from 2004-12-20 "$dir/ground.nc" Uccle "$dir/ground.png"
   "$script" --difference "$dir/ground.nc" Uccle "$dir/difference.png"
+  # A station is found by its name in any letter case.
+  "$script" --difference "$dir/ground.nc" uCCLE "$dir/difference-any-case.png"
   expect_failure 1 "holds no ground data" --ground "$dir/sites.nc" "O'Brien \"\$x^2\$\" 50% {a}" "$dir/none.png"
   expect_failure 2 "need a NetCDF file" --difference "$dir/series/De Bilt.txt" "$dir/none.png"
   expect_failure 2 "give one" --ground --difference "$dir/ground.nc" Uccle "$dir/none.png"
