@@ -10,6 +10,14 @@ namespace ozone {
 // programs leaves through here or through the console.
 void report(std::string_view message);
 
+// A warning: reported at once, or while warnings are held, kept until they are
+// released, so that a failure of the run is said first and its warnings after.
+void report_warning(std::string_view message);
+// From here on warnings are held.
+void hold_warnings();
+// Reports the warnings held, in order, and stops holding them.
+void release_warnings();
+
 // Reopens a closed standard input, output or error on /dev/null, so that the next
 // file opened does not take its number. False when that fails.
 bool open_closed_standard_streams();

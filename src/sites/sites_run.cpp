@@ -82,6 +82,17 @@ public:
         pending_.commit();
     }
 
+    // The line that ends a successful run: what was written, for how many sites,
+    // and how many of them have ground data.
+    std::string summary() const {
+        std::string written;
+        for (std::size_t i = 0; i < outputs_.size(); ++i)
+            written += (i == 0 ? "" : i + 1 == outputs_.size() ? " and " : ", ") + outputs_[i]->written();
+        std::string line = "wrote " + written + " for " + std::to_string(sites_.size()) + (sites_.size() == 1 ? " site" : " sites");
+        if (ground_) line += ", " + std::to_string(ground_->sites_with_data()) + " of them with ground data";
+        return diagnostic_line(line);
+    }
+
     // After any failure: no temporary file stays behind.
     void discard() {
         pending_.discard();
@@ -98,7 +109,7 @@ private:
         sites_ = read_site_list_file(
             options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict, .names_on_each_row = options_.csv.has_value()},
             &other_columns_, options_.list_shape);
-        for (const std::string& warning : site_list_warnings(sites_)) report(warning);
+        for (const std::string& warning : site_list_warnings(sites_)) report_warning(warning);
     }
 
     // The --ground files, read before any grid file: a fault in them shows at once;
@@ -150,10 +161,10 @@ private:
     void begin_outputs(const GridDays& days, const SeriesSpan& span, std::size_t slot_count) {
         const OutputKinds kinds = {.text = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return !output->dated(); }),
                                    .dated = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->dated(); })};
-        for (const std::string& warning : appended_day_warnings(days, inputs_->files()[2].path, kinds)) report(warning);
+        for (const std::string& warning : appended_day_warnings(days, inputs_->files()[2].path, kinds)) report_warning(warning);
         // The ground data's, now that the series' days are known.
         if (ground_) {
-            for (const std::string& warning : ground_->warnings(span.time_count)) report(warning);
+            for (const std::string& warning : ground_->warnings(span.time_count)) report_warning(warning);
         }
         for (const auto& output : outputs_) output->begin(span, slot_count);
     }
@@ -236,9 +247,11 @@ int fail(std::optional<SitesRun>& run, const SitesOptions& options, const std::s
     }
     if (const std::optional<RunFailure> library = output_library_failure(options)) {
         report(library->diagnostic);
+        release_warnings();
         return library->status;
     }
     report(diagnostic);
+    release_warnings();
     return status;
 }
 
@@ -262,10 +275,14 @@ int run_sites(const std::vector<std::string>& arguments) {
         return 0;
     }
     std::optional<SitesRun> run;
+    // The run's warnings follow its failure, which they would otherwise bury.
+    hold_warnings();
     try {
         check_outputs_usable(options);
         run.emplace(options);
         run->run();
+        release_warnings();
+        if (!options.quiet) report(run->summary());
         return exit_status::success;
     } catch (const RunFailure& failure) {
         return fail(run, options, failure.diagnostic, failure.status);

@@ -299,7 +299,12 @@ TEST(SitesProgress, OneLineOnATerminalOnly) {
     const auto shown = testing::run_sites_on_terminal(dir.path(), {"sites.csv", "--csv", "new.csv"});
     EXPECT_EQ(shown.status, 0);
     EXPECT_NE(shown.out.find("\rozone_sites: 2 of 2 sites written\x1b[K"), std::string::npos) << shown.out;
-    EXPECT_TRUE(shown.out.ends_with("\r\x1b[K")) << "the line is cleared at the end";
+    // The line is cleared at the end; the run's warnings, held until it succeeded,
+    // and the line that says what was written follow.
+    EXPECT_NE(shown.out.find("\r\x1b[Kozone_sites: warning: "), std::string::npos) << shown.out;
+    EXPECT_TRUE(shown.out.ends_with("ozone_sites: wrote the CSV new.csv for 2 sites\n") ||
+                shown.out.ends_with("ozone_sites: wrote the CSV new.csv for 2 sites\r\n"))
+        << shown.out;
     const auto quiet = testing::run_sites_on_terminal(dir.path(), {"sites.csv", "--csv", "new.csv", "--quiet"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out.find('\r'), std::string::npos) << "only the grid files' warnings";

@@ -252,6 +252,28 @@ TEST(SitesGround, AFolderOfGroundFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out2.csv"));
 }
 
+// A failure is said first, before the run's warnings; a run that succeeds ends with
+// one line saying what it wrote, for how many sites, and how many have ground data.
+TEST(SitesGround, FailureFirstAndWhatWasWrittenLast) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list + "Far north,85,40,\n");
+    dir.write("ground.txt", master_file);
+    dir.write("bad.txt", "05319870302  0500x00    45706\n");
+    const auto failed = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "bad.txt"});
+    EXPECT_EQ(failed.status, 4);
+    EXPECT_TRUE(failed.err.starts_with("ozone_sites: invalid character 'x' in bad.txt")) << failed.err;
+    EXPECT_NE(failed.err.find("warning: sites.csv, line 4: 'Far north'"), std::string::npos) << failed.err;
+
+    const auto done = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--compare", "c.csv", "--ground", "ground.txt"});
+    ASSERT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(done.err.ends_with(
+        "ozone_sites: wrote the CSV out.csv and the comparison c.csv (2 days paired with ground data) for 3 sites, 1 of them with ground data\n"))
+        << done.err;
+    const auto quiet = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "ground.txt", "-q"});
+    EXPECT_EQ(quiet.err.find("wrote"), std::string::npos) << quiet.err;
+}
+
 // Direct sun only, where the form says how each value was observed.
 TEST(SitesGround, DirectSunOnly) {
     TempDir dir;

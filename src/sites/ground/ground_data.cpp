@@ -336,6 +336,10 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
     }
 }
 
+std::size_t GroundData::sites_with_data() const {
+    return static_cast<std::size_t>(std::count_if(days_.begin(), days_.end(), [](const std::vector<GroundDay>& days) { return !days.empty(); }));
+}
+
 std::vector<std::string> GroundData::warnings(std::int32_t time_count) const {
     std::vector<std::string> warnings = warnings_;
     if (not_measured_ > 0)

@@ -44,6 +44,8 @@ public:
 
     // The site's days, in order of their index; empty for a site without ground data.
     std::span<const GroundDay> days_of(std::size_t site) const { return days_[site]; }
+    // How many sites have ground data.
+    std::size_t sites_with_data() const;
 
     // One warning line each for a file read once, for what was read but is no data
     // (values of 0 or below, days outside the series' days, index 1 to `time_count`),

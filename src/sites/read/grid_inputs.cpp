@@ -40,7 +40,7 @@ GridInputs::GridInputs(const std::string& folder) {
         file.fd = FileDescriptor(sys::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
         if (!file.present()) {
             if (errno != ENOENT) throw file_failure(file.path, "read", errno);
-            report(warning_line(file.path + " is missing; it contributes nothing"));
+            report_warning(warning_line(file.path + " is missing; it contributes nothing"));
             continue;
         }
         struct stat info;
@@ -108,10 +108,10 @@ GridDays GridInputs::read(const SitePoints& points, ProgressLine& progress) {
     }
     // In the order of the files, whichever thread finished first.
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        for (const std::string& warning : outcomes[i].warnings) report(warning);
+        for (const std::string& warning : outcomes[i].warnings) report_warning(warning);
         if (outcomes[i].failure) std::rethrow_exception(outcomes[i].failure);
         const bool no_day = std::all_of(targets[i]->begin(), targets[i]->end(), [](const PointDays& part) { return part.size() == 0; });
-        if (files_[i].present() && no_day) report(no_grid_day_warning(files_[i].path));
+        if (files_[i].present() && no_day) report_warning(no_grid_day_warning(files_[i].path));
     }
     return days;
 }

@@ -43,6 +43,12 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
         part.pairs.back().ground = part.ground[day];
     }
     part.lines += comparison_lines(csv_name_field(site.name), compare_subsets(part.pairs));
+    pairs_.fetch_add(part.pairs.size(), std::memory_order_relaxed);
+}
+
+std::string CompareOutput::written() const {
+    return (path_ == "-" ? std::string("the comparison on standard output") : "the comparison " + path_) + " (" +
+           std::to_string(pairs_.load(std::memory_order_relaxed)) + " days paired with ground data)";
 }
 
 void CompareOutput::write_part(std::size_t slot, std::size_t) { file_->write(parts_[slot].lines); }

@@ -3,6 +3,7 @@
 // line per subset of the days.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     void write_part(std::size_t slot, std::size_t part) override;
     void finish() override {}
     bool dated() const override { return true; }
+    // With the days that pair an estimate with a ground mean, in all.
+    std::string written() const override;
 
 private:
     // A slot's lines, and its scratch for one site's days.
@@ -41,6 +44,7 @@ private:
     std::string path_;
     const std::vector<ListedSite>& sites_;
     const GroundData& ground_;
+    std::atomic<std::size_t> pairs_ = 0;
     std::optional<ByteFile> file_;
     std::int32_t time_count_ = 0;
     std::vector<Part> parts_;

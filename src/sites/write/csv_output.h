@@ -51,6 +51,7 @@ public:
     void write_part(std::size_t slot, std::size_t index) override;
     void finish() override {}
     bool dated() const override { return true; }
+    std::string written() const override { return path_ == "-" ? "the CSV on standard output" : "the CSV " + path_; }
 
 private:
     std::string path_;

@@ -53,7 +53,7 @@ NetcdfDescription description_of(const SitesOptions& options, const std::vector<
                                   .time_coverage_end = "",
                                   .columns = station_columns(other_columns, warnings),
                                   .chunks = {}};
-    for (const std::string& warning : warnings) report(warning);
+    for (const std::string& warning : warnings) report_warning(warning);
     return description;
 }
 

@@ -51,6 +51,7 @@ public:
     void write_part(std::size_t slot, std::size_t part) override;
     void finish() override;
     bool dated() const override { return true; }
+    std::string written() const override { return "the NetCDF file " + path_; }
 
 private:
     // A step of the module, its failure turned into the run's.

@@ -57,6 +57,8 @@ public:
     virtual void finish() = 0;
     // Whether it holds the series by calendar date (which some days may lie beyond).
     virtual bool dated() const = 0;
+    // What it wrote, for the line that ends a successful run ("the CSV out.csv").
+    virtual std::string written() const = 0;
 };
 
 }  // namespace ozone

@@ -29,6 +29,7 @@ public:
     // Waits until every site's file is durable, and writes stations.csv.
     void finish() override;
     bool dated() const override { return false; }
+    std::string written() const override { return "the text series in " + folder_; }
 
 private:
     static constexpr const char* stations_file = "stations.csv";
