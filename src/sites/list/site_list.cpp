@@ -113,6 +113,20 @@ Columns find_columns(const CsvRow& header, const ListText& list, const ListShape
     throw list.failure_at(header.front().offset, missing + "; its columns are " + headers + " (--columns NAME,LAT,LON names others)");
 }
 
+// A value of a list whose fields ';' or a tab separate, written with a decimal comma
+// ("975,5", "-0,25"), with a point instead, so that it reads as the number it is;
+// any other value as it stands.
+std::string with_decimal_point(const std::string& value, char separator) {
+    if (separator == ',') return value;
+    const std::string_view digits = trimmed(value).substr(trimmed(value).starts_with('-') || trimmed(value).starts_with('+') ? 1 : 0);
+    const std::size_t comma = digits.find(',');
+    const auto all_digits = [](std::string_view part) { return !part.empty() && std::all_of(part.begin(), part.end(), is_digit); };
+    if (comma == std::string_view::npos || !all_digits(digits.substr(0, comma)) || !all_digits(digits.substr(comma + 1))) return value;
+    std::string pointed = value;
+    pointed[value.find(',')] = '.';
+    return pointed;
+}
+
 bool is_whole_number(std::string_view text) {
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -341,7 +355,7 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         sites.push_back(std::move(site));
         if (other_columns) {
             for (std::size_t k = 0; k < others.size(); ++k) {
-                (*other_columns)[k].values.push_back(others[k] < row.size() ? row[others[k]].text : std::string());
+                (*other_columns)[k].values.push_back(others[k] < row.size() ? with_decimal_point(row[others[k]].text, separator) : std::string());
             }
         }
     }

@@ -253,6 +253,28 @@ TEST(SiteList, ListsAsSpreadsheetsExportThem) {
     }
 }
 
+// With ';' or a tab between fields, every numeric column reads its decimal commas,
+// not only the coordinates: an altitude "975,5" is 975.5; ids and text stay as
+// they are, in any list.
+TEST(SiteList, DecimalCommasInEveryNumericColumn) {
+    const struct {
+        std::string text;
+        std::vector<std::string> altitude;
+        std::vector<std::string> id;
+    } cases[] = {
+        {"name;lat;lon;H\xC3\xB6he (m);id\nA;52,1;5,2;975,5;06260\nB;50;4;-0,25;1,2,3\n", {"975.5", "-0.25"}, {"06260", "1,2,3"}},
+        {"name\tlat\tlon\taltitude\tid\nA\t52,1\t5,2\t975,5\t06260\nB\t50\t4\tn/a\t7\n", {"975.5", "n/a"}, {"06260", "7"}},
+        {"name,lat,lon,altitude,id\nA,52.1,5.2,\"975,5\",06260\nB,50,4,12,7\n", {"975,5", "12"}, {"06260", "7"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ListColumn> columns;
+        read_site_list(c.text, "sites.csv", {.file_names = false}, &columns);
+        ASSERT_EQ(columns.size(), 2u) << c.text;
+        EXPECT_EQ(columns[0].values, c.altitude) << c.text;
+        EXPECT_EQ(columns[1].values, c.id) << c.text;
+    }
+}
+
 TEST(SiteList, WhatScientistsListsHold) {
     const auto sites = read_site_list("name,lat,lon,id\nx,\" 52.1 \",5,1\n,,,\n\"\",,,\nJungfraujoch/Sphinx,46.55,7.98,2\n,,,\n", "sites.csv",
                                       {.file_names = false});
