@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "sites/sites_fixture.h"
@@ -208,6 +209,25 @@ TEST(SitesOutputs, StandardOutputThatIsAnInput) {
         EXPECT_NE(said.find(c.saying), std::string::npos) << c.arguments << ": " << said;
         EXPECT_TRUE(snapshot(dir) == before) << c.arguments;
     }
+}
+
+// --text into the folder of an earlier run: the earlier run's series of sites no
+// longer listed go, as its stations.csv names them; nothing else in the folder is
+// touched.
+TEST(SitesOutputs, TextReplacesTheEarlierRunsOwnOutputs) {
+    TempDir dir;
+    fill(dir);
+    dir.write("two.csv", "name,lat,lon\nA,52.10,5.18\nB,31,10\n");
+    dir.write("one.csv", "name,lat,lon\nA,52.10,5.18\n");
+    ASSERT_EQ(run_sites(dir.path(), {"two.csv", "--text", "series", "-q"}).status, 0);
+    dir.write("series/notes.txt", "the user's own notes");
+    dir.write("series/C.txt", "a series no list of this folder names");
+    const auto result = run_sites(dir.path(), {"one.csv", "--text", "series", "-q"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "series")) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"A.txt", "C.txt", "notes.txt", "stations.csv"}));
+    EXPECT_TRUE(dir.read("series/stations.csv").starts_with("file,name,lat,lon\nA.txt,A,")) << dir.read("series/stations.csv");
 }
 
 // A series file that another program holds locked while it writes it (the series

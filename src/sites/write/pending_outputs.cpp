@@ -108,6 +108,9 @@ RunFailure missing_folder(const std::string& output, fs::path folder) {
 // Where the commit keeps the earlier file of a folder's `i`th name.
 std::string backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~" + std::to_string(i); }
 
+// Where the commit keeps a folder's `i`th stale file, which it removes.
+std::string stale_backup_in(const PendingOutputs::Folder& folder, std::size_t i) { return folder.temporary_path + "/~stale" + std::to_string(i); }
+
 // Where the commit keeps the earlier file of a file output: beside its temporary file.
 std::string backup_of(const std::string& temporary_path) { return temporary_path + std::string(backup_suffix); }
 
@@ -196,7 +199,7 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
         remove_created();
         throw file_failure(folder, "create a temporary folder in", error);
     }
-    folders_.push_back({folder, temporary, created, names});
+    folders_.push_back({folder, temporary, created, names, {}});
     // The names made so far, by inode and by name with its letter case folded: in the
     // fresh temporary folder a name can only stand already where the file system
     // does not keep two names apart, and some give each spelling its own inode.
@@ -218,6 +221,11 @@ std::string PendingOutputs::add_folder(const std::string& folder, const std::vec
         made_folded.emplace(lower_case(names[i]), i);
     }
     return temporary;
+}
+
+void PendingOutputs::remove_with_folder(std::vector<std::string> stale) {
+    std::lock_guard lock(guard_);
+    if (!folders_.empty()) folders_.back().stale = std::move(stale);
 }
 
 bool PendingOutputs::folds_case(const std::string& folder) {
@@ -247,6 +255,9 @@ void PendingOutputs::commit() {
             const std::string final_path = followed_path(folder.final_path + "/" + folder.names[i]);
             moves.push_back({folder.temporary_path + "/" + folder.names[i], final_path, backup_in(folder, i), false, true});
         }
+        for (std::size_t i = 0; i < folder.stale.size(); ++i) {
+            moves.push_back({"", folder.final_path + "/" + folder.stale[i], stale_backup_in(folder, i), false, true, false, true});
+        }
     }
     for (const File& file : files_) {
         if (file.target.streamed) continue;
@@ -272,7 +283,7 @@ void PendingOutputs::commit() {
     for (Move& move : moves) {
         FileDescriptor earlier_locked;
         if (const std::optional<struct stat> earlier = status_at(move.final_path); earlier && S_ISREG(earlier->st_mode)) {
-            sys::chmod(move.temporary.c_str(), earlier->st_mode & 07777);
+            if (!move.removal) sys::chmod(move.temporary.c_str(), earlier->st_mode & 07777);
             // A file another program holds locked (the series program writing it, say)
             // is not replaced under it. The file outputs are locked since their
             // reservation.
@@ -286,6 +297,13 @@ void PendingOutputs::commit() {
         // The earlier output stays reachable under the backup name until every rename
         // has succeeded.
         move.had_earlier = exists_as_entry(move.final_path);
+        if (move.removal) {
+            // The name goes: the earlier file is renamed to its backup, never linked.
+            if (move.had_earlier && sys::rename(move.final_path.c_str(), move.backup.c_str()) != 0)
+                fail(file_failure(move.final_path, "remove", errno));
+            done.push_back(move);
+            continue;
+        }
         if (move.had_earlier) {
             move.linked = sys::link(move.final_path.c_str(), move.backup.c_str()) == 0;
             if (!move.linked && sys::rename(move.final_path.c_str(), move.backup.c_str()) != 0) fail(file_failure(move.final_path, "write", errno));
@@ -323,7 +341,7 @@ std::vector<std::string> PendingOutputs::undo(const std::vector<Move>& done) {
                 kept_new.push_back(move->final_path + " (its earlier content is " + move->backup + ")");
                 kept_backups_.insert(move->backup);
             }
-        } else if (sys::unlink(move->final_path.c_str()) != 0 && errno != ENOENT) {
+        } else if (!move->removal && sys::unlink(move->final_path.c_str()) != 0 && errno != ENOENT) {
             kept_new.push_back(move->final_path);
         }
     }
@@ -347,6 +365,9 @@ bool PendingOutputs::discard() noexcept {
         remove_files(written);
         for (std::size_t i = 0; i < folder.names.size(); ++i) {
             if (commit_tried_ && !kept_backups_.contains(backup_in(folder, i))) sys::unlink(backup_in(folder, i).c_str());
+        }
+        for (std::size_t i = 0; i < folder.stale.size(); ++i) {
+            if (commit_tried_ && !kept_backups_.contains(stale_backup_in(folder, i))) sys::unlink(stale_backup_in(folder, i).c_str());
         }
         sys::rmdir(folder.temporary_path.c_str());
         if (folder.created) sys::rmdir(folder.final_path.c_str());

@@ -48,6 +48,10 @@ public:
     // written, or a directory under one of the names (status 8).
     std::string add_folder(const std::string& folder, const std::vector<std::string>& names,
                            const std::function<RunFailure(std::size_t, std::size_t)>& same_name);
+    // The files `stale` of the folder last added (the run's own earlier outputs that
+    // this run does not write again) go in the same commit: all or none with the
+    // outputs, put back as they were on any failure.
+    void remove_with_folder(std::vector<std::string> stale);
 
     // Whether `folder` folds letter case (FAT, exFAT, a case-folding ext4), so that
     // names differing only in case name one file: a probe file is created there and
@@ -71,6 +75,7 @@ public:
         std::string temporary_path;
         bool created;  // the run made the final folder
         std::vector<std::string> names;
+        std::vector<std::string> stale;  // earlier outputs removed by the commit
     };
 
 private:
@@ -88,6 +93,8 @@ private:
         bool had_earlier;
         bool lock_earlier;    // a folder's entry, which the run does not hold locked yet
         bool linked = false;  // the backup is a hard link, not the earlier output renamed
+        // No new file takes the name: the earlier output goes (to the backup) alone.
+        bool removal = false;
     };
 
     // Puts back the earlier outputs of `done`, last first; returns the outputs it

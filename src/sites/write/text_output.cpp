@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <unordered_set>
 
 #include "io/byte_file.h"
 #include "io/file_descriptor.h"
 #include "io/system.h"
+#include "io/whole_file.h"
+#include "sites/list/csv_rows.h"
 #include "sites/write/csv_output.h"
 
 namespace ozone {
@@ -54,6 +57,35 @@ void TextOutput::reserve(PendingOutputs& pending) {
     names.push_back(stations_file);
     temporary_folder_ =
         pending.add_folder(folder_, names, [&](std::size_t first, std::size_t again) { return same_file_name(sites_[first], sites_[again]); });
+    pending.remove_with_folder(earlier_outputs(names));
+}
+
+std::vector<std::string> TextOutput::earlier_outputs(const std::vector<std::string>& names) const {
+    // The station list of an earlier run into the folder names its series; a list
+    // that is not the program's own names nothing.
+    const std::string path = folder_ + "/" + stations_file;
+    const FileDescriptor file(sys::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::vector<std::string> stale;
+    if (!file.is_open()) return stale;
+    std::string text;
+    try {
+        text = read_whole(file.get(), path);
+        const ListText list(text, path);
+        const std::vector<CsvRow> rows = parse_csv(list);
+        if (rows.empty() || rows.front().size() != 4 || rows.front()[0].text != "file" || rows.front()[1].text != "name") return stale;
+        const std::unordered_set<std::string> written(names.begin(), names.end());
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            const std::string& name = rows[r].front().text;
+            // Only a series file of the folder itself, as the program names them.
+            if (!name.ends_with(".txt") || name.starts_with('.') || name.find('/') != std::string::npos || written.contains(name)) continue;
+            struct stat info;
+            if (sys::lstat((folder_ + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) stale.push_back(name);
+        }
+    } catch (const RunFailure&) {
+        // An earlier list that cannot be read names nothing: nothing is removed.
+        stale.clear();
+    }
+    return stale;
 }
 
 void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, const SiteSeries& series) {

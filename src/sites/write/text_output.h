@@ -34,6 +34,9 @@ public:
 private:
     static constexpr const char* stations_file = "stations.csv";
     static std::string file_name(const ListedSite& site) { return site.name + ".txt"; }
+    // The series files that the folder's station list of an earlier run names and
+    // `names` does not: the earlier outputs this run replaces by none.
+    std::vector<std::string> earlier_outputs(const std::vector<std::string>& names) const;
     static std::string path_in(const std::string& folder, const ListedSite& site) { return folder + "/" + file_name(site); }
 
     std::string folder_;  // as given, for diagnostics

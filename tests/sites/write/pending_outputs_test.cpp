@@ -138,6 +138,45 @@ TEST(PendingOutputs, CommitThroughEveryFailureOfTheSystem) {
     }
 }
 
+// A folder output's earlier files that this run does not write again go with the
+// commit, all or none: removed when every output is in place, put back when any
+// rename fails after their removal.
+TEST(PendingOutputs, EarlierOutputsRemovedWithTheCommitOrKept) {
+    const struct {
+        const char* why;
+        std::vector<InjectedFailure> failures;
+        bool committed;
+    } cases[] = {
+        {"committed: the earlier output is gone", {}, true},
+        {"the last rename fails, after the removal: the earlier output is put back", {{sys::Call::rename, 4, EIO}}, false},
+        {"the removal itself fails: nothing changed", {{sys::Call::rename, 3, EACCES}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDir dir;
+        {
+            PendingOutputs outputs;
+            replace_three_outputs(dir, outputs);
+            dir.write("out/gone.txt", "an earlier series");
+            outputs.remove_with_folder({"gone.txt"});
+            std::optional<SystemFailures> failures(std::in_place, c.failures);
+            if (c.committed) {
+                EXPECT_NO_THROW(outputs.commit());
+            } else {
+                EXPECT_THROW(outputs.commit(), RunFailure);
+            }
+            failures.reset();
+            outputs.discard();
+        }
+        EXPECT_EQ(dir.read("out/a.txt"), c.committed ? "new a" : "old a");
+        EXPECT_EQ(entries(dir / "out"),
+                  c.committed ? (std::set<std::string>{"a.txt", "b.txt"}) : (std::set<std::string>{"a.txt", "b.txt", "gone.txt"}));
+        if (!c.committed) {
+            EXPECT_EQ(dir.read("out/gone.txt"), "an earlier series");
+        }
+    }
+}
+
 // A folder that turns read-only from the third rename on (the CSV's): the undo cannot
 // put the first two outputs back either. The failure says which outputs hold this
 // run's result and where their earlier content is, which the clean-up keeps.
