@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "grid/grid.h"
+#include "text/characters.h"
 
 namespace ozone {
 
@@ -27,6 +28,8 @@ const std::string& sites_usage() {
                                          "                    CSV, or a CSV id,date,o3 (repeatable); with --csv a last\n"
                                          "                    column ground_o3\n"
                                          "      --ground-obs direct-sun  only direct-sun ground observations\n"
+                                         "      --ground-instrument TYPE  only ground values of dobson, brewer, filter or\n"
+                                         "                    other instruments (each type is kept apart anyway)\n"
                                          "      --ground-range MIN,MAX  plausible ground values in DU (default 100,700);\n"
                                          "                    others are left out and counted\n"
                                          "      --link COLUMN the list's column of station ids (default: each headed\n"
@@ -177,6 +180,13 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         } else if (name == "--ground-obs") {
             if (const std::string kind = take_value(); kind != "direct-sun") throw UsageError{"--ground-obs wants direct-sun, not '" + kind + "'"};
             options.direct_sun_only = true;
+        } else if (name == "--ground-instrument") {
+            const std::string kind = take_value();
+            const Instrument instrument = instrument_named(kind);
+            if (instrument == Instrument::unknown || instrument_name(instrument) != lower_case(kind)) {
+                throw UsageError{"--ground-instrument wants dobson, brewer, filter or other, not '" + kind + "'"};
+            }
+            options.ground_instrument = instrument;
         } else if (name == "--ground-range") {
             options.ground_range = parse_ground_range(take_value());
             ground_range_given = true;
@@ -210,7 +220,8 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         throw UsageError{"no output: give --text, --netcdf, --csv or --compare"};
     if (options.ground.empty()) {
         for (const auto& [given, option] : {std::pair{options.compare.has_value(), "--compare"}, std::pair{options.direct_sun_only, "--ground-obs"},
-                                            std::pair{options.link_column.has_value(), "--link"}, std::pair{ground_range_given, "--ground-range"}}) {
+                                            std::pair{options.link_column.has_value(), "--link"}, std::pair{ground_range_given, "--ground-range"},
+                                            std::pair{options.ground_instrument.has_value(), "--ground-instrument"}}) {
             if (given) throw UsageError{std::string(option) + " needs ground data: give --ground"};
         }
     }

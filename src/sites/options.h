@@ -12,17 +12,18 @@
 namespace ozone {
 
 struct SitesOptions {
-    std::string sites;                       // the site list, or "-" for standard input
-    std::string input = ".";                 // the folder of the three grid files
-    std::optional<std::string> text;         // folder for one series file per site
-    std::optional<std::string> netcdf;       // the NetCDF file
-    std::optional<std::string> csv;          // the CSV file
-    std::vector<std::string> ground;         // --ground: files of the stations' own measurements
-    bool direct_sun_only = false;            // --ground-obs direct-sun
-    std::optional<std::string> link_column;  // --link: the list's column of station ids
-    GroundRange ground_range;                // --ground-range
-    std::optional<std::string> compare;      // --compare: statistics of estimates against ground data
-    unsigned jobs = 0;                       // threads; 0 until set
+    std::string sites;                            // the site list, or "-" for standard input
+    std::string input = ".";                      // the folder of the three grid files
+    std::optional<std::string> text;              // folder for one series file per site
+    std::optional<std::string> netcdf;            // the NetCDF file
+    std::optional<std::string> csv;               // the CSV file
+    std::vector<std::string> ground;              // --ground: files of the stations' own measurements
+    bool direct_sun_only = false;                 // --ground-obs direct-sun
+    std::optional<std::string> link_column;       // --link: the list's column of station ids
+    GroundRange ground_range;                     // --ground-range
+    std::optional<Instrument> ground_instrument;  // --ground-instrument
+    std::optional<std::string> compare;           // --compare: statistics of estimates against ground data
+    unsigned jobs = 0;                            // threads; 0 until set
     bool quiet = false;
     bool strict = false;   // a site outside the grid is an error, not a warning
     ListShape list_shape;  // --separator and --columns

@@ -117,8 +117,9 @@ private:
     void read_ground_data() {
         if (options_.ground.empty()) return;
         ground_files_ = ground_files(options_.ground);
-        ground_.emplace(GroundOptions{ground_files_, options_.direct_sun_only, options_.link_column, options_.ground_range}, sites_, other_columns_,
-                        last_dated_day_index);
+        ground_.emplace(
+            GroundOptions{ground_files_, options_.direct_sun_only, options_.link_column, options_.ground_range, options_.ground_instrument}, sites_,
+            other_columns_, last_dated_day_index);
     }
 
     // Every file the run reads or writes, for the check that no output replaces an

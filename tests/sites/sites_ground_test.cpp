@@ -56,11 +56,16 @@ std::string lines_with(const std::string& text, const std::string& part) {
 }
 
 TEST(SitesGround, EveryFormGivesTheSameColumn) {
+    // The master file's records say their instrument, a Dobson (type 4): its column
+    // is named for it.
     struct Case {
         const char* form;
         const std::string& text;
-    } cases[] = {
-        {"master file", master_file}, {"extended CSV", extended_csv}, {"plain CSV by id", plain_by_id}, {"plain CSV by name", plain_by_name}};
+        const char* column;
+    } cases[] = {{"master file", master_file, "ground_o3_dobson"},
+                 {"extended CSV", extended_csv, "ground_o3"},
+                 {"plain CSV by id", plain_by_id, "ground_o3"},
+                 {"plain CSV by name", plain_by_name, "ground_o3"}};
     for (const Case& c : cases) {
         TempDir dir;
         testing::write_fixture_grids(dir);
@@ -69,7 +74,7 @@ TEST(SitesGround, EveryFormGivesTheSameColumn) {
         const auto result = run_sites(dir.path(), {"sites.csv", "--csv", "out.csv", "--ground", "ground.txt", "-q"});
         ASSERT_EQ(result.status, 0) << c.form << ": " << result.err;
         const std::string csv = dir.read("out.csv");
-        EXPECT_TRUE(csv.starts_with("name,date,o3_inter,o3_grid,source,o3_inter_method,ground_o3\n")) << c.form;
+        EXPECT_TRUE(csv.starts_with("name,date,o3_inter,o3_grid,source,o3_inter_method," + std::string(c.column) + "\n")) << c.form;
         EXPECT_NE(csv.find("\nUccle,1987-03-02,"), std::string::npos) << c.form;
         EXPECT_TRUE(lines_with(csv, "Uccle,1987-03-02,").ends_with(",305\n")) << c.form << ": the day's mean\n"
                                                                               << lines_with(csv, "Uccle,1987-03-02");
@@ -96,8 +101,13 @@ TEST(SitesGround, NetcdfVariables) {
     ASSERT_EQ(nc_open((dir / "out.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
     int ground_o3 = -1;
     int ground_count = -1;
-    ASSERT_EQ(nc_inq_varid(file, "ground_o3", &ground_o3), NC_NOERR);
-    ASSERT_EQ(nc_inq_varid(file, "ground_count", &ground_count), NC_NOERR);
+    int ground_o3_unknown = -1;
+    ASSERT_EQ(nc_inq_varid(file, "ground_o3_dobson", &ground_o3), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "ground_count_dobson", &ground_count), NC_NOERR);
+    EXPECT_EQ(nc_inq_varid(file, "ground_o3", &ground_o3_unknown), NC_ENOTVAR) << "no values of an instrument no file names";
+    char instrument[16] = {};
+    ASSERT_EQ(nc_get_att_text(file, ground_o3, "instrument", instrument), NC_NOERR);
+    EXPECT_STREQ(instrument, "dobson");
     // Uccle is station 1; 1987-03-02 stands at time 13574, 2005-01-01 and -02 at 20089 and 20090.
     const auto value_at = [&](std::size_t day, std::size_t station) {
         const std::array<std::size_t, 2> at = {day, station};
@@ -113,7 +123,7 @@ TEST(SitesGround, NetcdfVariables) {
     EXPECT_EQ(value_at(13574, 0), (std::pair<float, short>{NC_FILL_FLOAT, NC_FILL_SHORT}));
     nc_close(file);
     ASSERT_EQ(nc_open((dir / "plain.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
-    EXPECT_EQ(nc_inq_varid(file, "ground_o3", &ground_o3), NC_ENOTVAR);
+    EXPECT_EQ(nc_inq_varid(file, "ground_o3_dobson", &ground_o3), NC_ENOTVAR);
     nc_close(file);
 }
 #endif
@@ -274,6 +284,58 @@ TEST(SitesGround, FailureFirstAndWhatWasWrittenLast) {
     EXPECT_EQ(quiet.err.find("wrote"), std::string::npos) << quiet.err;
 }
 
+// A station's Dobson and Brewer (both 053) are kept apart everywhere: a column, a
+// pair of variables and the comparison's rows for each; never one mean of both.
+// --ground-instrument keeps one kind.
+TEST(SitesGround, InstrumentsKeptApart) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    const auto station_file = [](const char* instrument, const char* o3) {
+        return std::string("#PLATFORM\nType,ID\nSTN,053\n#INSTRUMENT\nName,Model,Number\n") + instrument +
+               ",x,1\n#DAILY\nDate,ColumnO3\n1987-03-02," + o3 + "\n";
+    };
+    dir.write("dobson.csv", station_file("Dobson", "300"));
+    dir.write("brewer.csv", station_file("Brewer", "320"));
+    // The master file's type codes: 1 Brewer, 3 Dobson.
+    dir.write("master.txt", "05319870303  0500310    3  40\n05319870303  0900330    1 100\n");
+    std::vector<std::string> arguments = {"sites.csv",  "--csv",    "out.csv",    "--compare", "c.csv",      "--ground",
+                                          "dobson.csv", "--ground", "brewer.csv", "--ground",  "master.txt", "-q"};
+#ifdef OZONE_HAVE_NETCDF
+    arguments.insert(arguments.end(), {"--netcdf", "out.nc"});
+#endif
+    const auto result = run_sites(dir.path(), arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string csv = dir.read("out.csv");
+    EXPECT_TRUE(csv.starts_with("name,date,o3_inter,o3_grid,source,o3_inter_method,ground_o3_dobson,ground_o3_brewer\n")) << csv.substr(0, 100);
+    EXPECT_TRUE(lines_with(csv, "Uccle,1987-03-02,").ends_with(",300,320\n")) << lines_with(csv, "Uccle,1987-03-02,");
+    EXPECT_TRUE(lines_with(csv, "Uccle,1987-03-03,").ends_with(",310,330\n")) << lines_with(csv, "Uccle,1987-03-03,");
+    const std::string compared = dir.read("c.csv");
+    EXPECT_NE(compared.find("\nUccle,dobson,all,2,"), std::string::npos) << compared;
+    EXPECT_NE(compared.find("\nUccle,brewer,all,2,"), std::string::npos) << compared;
+    EXPECT_NE(compared.find("\nDe Bilt,,all,0,"), std::string::npos) << compared;
+#ifdef OZONE_HAVE_NETCDF
+    int file = -1;
+    ASSERT_EQ(nc_open((dir / "out.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    for (const auto& [name, expected] : {std::pair{"ground_o3_dobson", 300.0f}, std::pair{"ground_o3_brewer", 320.0f}}) {
+        int var = -1;
+        ASSERT_EQ(nc_inq_varid(file, name, &var), NC_NOERR) << name;
+        const std::array<std::size_t, 2> at = {13574, 1};
+        float mean = 0.0f;
+        ASSERT_EQ(nc_get_var1_float(file, var, at.data(), &mean), NC_NOERR);
+        EXPECT_EQ(mean, expected) << name;
+    }
+    nc_close(file);
+#endif
+
+    arguments.insert(arguments.end(), {"--ground-instrument", "brewer"});
+    ASSERT_EQ(run_sites(dir.path(), arguments).status, 0);
+    EXPECT_TRUE(dir.read("out.csv").starts_with("name,date,o3_inter,o3_grid,source,o3_inter_method,ground_o3_brewer\n"));
+    const auto refused = run_sites(dir.path(), {"sites.csv", "--csv", "x.csv", "--ground", "master.txt", "--ground-instrument", "umkehr"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--ground-instrument wants dobson, brewer, filter or other, not 'umkehr'"), std::string::npos) << refused.err;
+}
+
 // Direct sun only, where the form says how each value was observed.
 TEST(SitesGround, DirectSunOnly) {
     TempDir dir;
@@ -388,11 +450,12 @@ TEST(SitesGround, ComparisonPerStationAndSubset) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string compared = dir.read("c.csv");
     EXPECT_TRUE(compared.starts_with(
-        "name,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr\n"
-        "De Bilt,all,0,,,,,,\n"))
+        "name,instrument,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,"
+        "drift_stderr\n"
+        "De Bilt,,all,0,,,,,,\n"))
         << compared;
-    EXPECT_NE(compared.find("\nUccle,all,2,,,,,,\n"), std::string::npos) << compared;
-    EXPECT_NE(compared.find("\nUccle,SON,0,,,,,,\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find("\nUccle,,all,2,,,,,,\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find("\nUccle,,SON,0,,,,,,\n"), std::string::npos) << compared;
 }
 
 }  // namespace

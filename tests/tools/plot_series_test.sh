@@ -70,6 +70,13 @@ if ! "$sites_program" --help | grep -q -- "--netcdf is not available" && "$pytho
   "$script" --difference "$dir/ground.nc" Uccle "$dir/difference.png"
   # A station is found by its name in any letter case.
   "$script" --difference "$dir/ground.nc" uCCLE "$dir/difference-any-case.png"
+  # Two kinds of instrument at one station are never mixed: --instrument says which.
+  printf 'name,date,o3,instrument\n' > "$dir/kinds.csv"
+  for day in 02 03 04 05; do printf 'Uccle,2005-01-%s,31%s,Dobson\nUccle,2005-01-%s,32%s,Brewer\n' "$day" "${day#0}" "$day" "${day#0}" >> "$dir/kinds.csv"; done
+  "$sites_program" -q -C "$examples" "$examples/sites.csv" --netcdf "$dir/kinds.nc" --ground "$dir/kinds.csv" 2> /dev/null
+  expect_failure 2 "was measured by several kinds of instrument (brewer, dobson): give --instrument TYPE" --difference "$dir/kinds.nc" Uccle "$dir/none.png"
+  "$script" --difference --instrument brewer "$dir/kinds.nc" Uccle "$dir/difference-brewer.png"
+  expect_failure 1 "holds no ground data of filter instruments" --ground --instrument filter "$dir/kinds.nc" Uccle "$dir/none.png"
   expect_failure 1 "holds no ground data" --ground "$dir/sites.nc" "O'Brien \"\$x^2\$\" 50% {a}" "$dir/none.png"
   expect_failure 2 "need a NetCDF file" --difference "$dir/series/De Bilt.txt" "$dir/none.png"
   expect_failure 2 "give one" --ground --difference "$dir/ground.nc" Uccle "$dir/none.png"

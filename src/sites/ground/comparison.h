@@ -47,10 +47,11 @@ inline constexpr std::size_t fewest_compared_days = 10;
 std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days);
 
 inline constexpr std::string_view comparison_header =
-    "name,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr\n";
+    "name,instrument,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr\n";
 
-// The CSV lines of a station's subsets, the numbers as the shortest decimals that
-// read back exactly; a subset of too few pairs has its n and empty statistics.
+// The CSV lines of a station's subsets, each after `name_field` (the station's name
+// and instrument fields), the numbers as the shortest decimals that read back
+// exactly; a subset of too few pairs has its n and empty statistics.
 std::string comparison_lines(std::string_view name_field, std::span<const SubsetStatistics> subsets);
 
 }  // namespace ozone

@@ -48,7 +48,7 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
     if (first == std::string_view::npos) return;
     if (line[first] == '#') {
         const std::string name = lower_case(trimmed(line.substr(first + 1)));
-        table_ = name == "platform" ? Table::platform : name == "daily" ? Table::daily : Table::other;
+        table_ = name == "platform" ? Table::platform : name == "instrument" ? Table::instrument : name == "daily" ? Table::daily : Table::other;
         expecting_fields_ = true;
         return;
     }
@@ -67,6 +67,7 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
             id_field_ = need("ID");
             gaw_field_ = field_named(fields, "GAW_ID");
         }
+        if (table_ == Table::instrument) instrument_field_ = field_named(fields, "Name");
         if (table_ == Table::daily) {
             date_field_ = need("Date");
             ozone_field_ = need("ColumnO3");
@@ -90,6 +91,10 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
         if (gaw_field_ >= 0 && static_cast<std::size_t>(gaw_field_) < fields.size())
             gaw_code_ = trimmed(fields[static_cast<std::size_t>(gaw_field_)].text);
         have_station_ = true;
+    } else if (table_ == Table::instrument) {
+        if (instrument_field_ >= 0 && static_cast<std::size_t>(instrument_field_) < fields.size()) {
+            instrument_ = instrument_named(fields[static_cast<std::size_t>(instrument_field_)].text);
+        }
     } else if (table_ == Table::daily) {
         if (!have_station_)
             throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(first) + 1, "a #DAILY record before any #PLATFORM");
@@ -97,6 +102,7 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
         record.station_number = station_;
         record.station_code = station_code_;
         record.gaw_code = gaw_code_;
+        record.instrument = instrument_;
         iso_date(field(date_field_), record);
         record.o3 = ozone_amount(field(ozone_field_));
         if (observation_field_ >= 0 && static_cast<std::size_t>(observation_field_) < fields.size()) {

@@ -22,7 +22,7 @@ public:
     void take_line(std::string_view line, long line_number);
 
 private:
-    enum class Table { platform, daily, other };
+    enum class Table { platform, instrument, daily, other };
 
     std::string file_name_;
     TakeGroundRecord take_;
@@ -31,13 +31,15 @@ private:
     // Where each field the tables need stands in their records, or -1.
     int id_field_ = -1;
     int gaw_field_ = -1;
+    int instrument_field_ = -1;
     int date_field_ = -1;
     int ozone_field_ = -1;
     int observation_field_ = -1;
     bool have_station_ = false;
     std::uint32_t station_ = 0;
-    std::string station_code_;  // the ID when it is no number
-    std::string gaw_code_;      // GAW_ID, empty where the table has none
+    std::string station_code_;                     // the ID when it is no number
+    std::string gaw_code_;                         // GAW_ID, empty where the table has none
+    Instrument instrument_ = Instrument::unknown;  // the #INSTRUMENT table's Name
 };
 
 }  // namespace ozone

@@ -53,6 +53,7 @@ public:
 
     void take(const GroundRecord& record) {
         if (options_.direct_sun_only && record.observation == Observation::other) return;
+        if (options_.instrument && record.instrument != *options_.instrument) return;
         const bool plain_number = !record.by_name && record.station_code.empty() && record.gaw_code.empty();
         // Files hold a station's records together: a number's sites are looked up once a run.
         if (!plain_number || last_number_ != record.station_number) {
@@ -87,7 +88,9 @@ public:
             if (late_counts_.empty()) late_counts_.resize(static_cast<std::size_t>(last_index_ - last_merged_day_index));
             ++late_counts_[static_cast<std::size_t>(index - last_merged_day_index - 1)];
         }
-        for (const std::uint32_t site : sites_) values_.push_back({site, index, record.o3});
+        // Each site keeps a series of each kind of instrument.
+        const auto kind = static_cast<std::uint32_t>(record.instrument);
+        for (const std::uint32_t site : sites_) values_.push_back({site * static_cast<std::uint32_t>(instrument_count) + kind, index, record.o3});
     }
 
     // What `later`, a later reader's collector, gathered joins this one's, after it.
@@ -323,12 +326,15 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
         unlinked_warning_ = warning_line(std::to_string(unlinked) + " ground stations have no site in the list (" + named(stations, unlinked) +
                                          "); their data is left out");
     }
-    days_ = sites_daily_means(std::move(collected.values()), sites.size());
+    days_ = sites_daily_means(std::move(collected.values()), sites.size() * instrument_count);
+    for (std::size_t series = 0; series < days_.size(); ++series) {
+        if (!days_[series].empty()) kinds_[series % instrument_count] = true;
+    }
 
     std::vector<std::string> without_data;
     std::size_t sites_without_data = 0;
     for (std::size_t i = 0; i < sites.size(); ++i) {
-        if (days_[i].empty() && ++sites_without_data <= named_in_warning) without_data.push_back("'" + sites[i].name + "'");
+        if (!has_data(i) && ++sites_without_data <= named_in_warning) without_data.push_back("'" + sites[i].name + "'");
     }
     if (sites_without_data > 0) {
         without_data_warning_ = warning_line(std::to_string(sites_without_data) + " sites of the list have no ground data (" +
@@ -337,7 +343,24 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
 }
 
 std::size_t GroundData::sites_with_data() const {
-    return static_cast<std::size_t>(std::count_if(days_.begin(), days_.end(), [](const std::vector<GroundDay>& days) { return !days.empty(); }));
+    std::size_t count = 0;
+    for (std::size_t site = 0; site < days_.size() / instrument_count; ++site) count += has_data(site) ? 1u : 0u;
+    return count;
+}
+
+bool GroundData::has_data(std::size_t site) const {
+    for (std::size_t kind = 0; kind < instrument_count; ++kind) {
+        if (!days_[site * instrument_count + kind].empty()) return true;
+    }
+    return false;
+}
+
+std::vector<Instrument> GroundData::instruments() const {
+    std::vector<Instrument> present;
+    for (std::size_t kind = 0; kind < instrument_count; ++kind) {
+        if (kinds_[kind]) present.push_back(static_cast<Instrument>(kind));
+    }
+    return present;
 }
 
 std::vector<std::string> GroundData::warnings(std::int32_t time_count) const {

@@ -3,6 +3,7 @@
 // days: read from every --ground file, linked to the list by station id or name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +30,7 @@ struct GroundOptions {
     bool direct_sun_only = false;            // --ground-obs direct-sun
     std::optional<std::string> link_column;  // --link: the list's column of station ids
     GroundRange range;                       // --ground-range
+    std::optional<Instrument> instrument;    // --ground-instrument: the one kind kept
 };
 
 class GroundData {
@@ -42,10 +44,16 @@ public:
     // 12 (8 for a directory) when a file cannot be read or changes while it is read.
     GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns, std::int32_t last_index);
 
-    // The site's days, in order of their index; empty for a site without ground data.
-    std::span<const GroundDay> days_of(std::size_t site) const { return days_[site]; }
-    // How many sites have ground data.
+    // The site's days measured by instruments of a kind, in order of their index;
+    // empty where it has none.
+    std::span<const GroundDay> days_of(std::size_t site, Instrument instrument) const {
+        return days_[site * instrument_count + static_cast<std::size_t>(instrument)];
+    }
+    // Whether the site has any ground data, and how many sites do.
+    bool has_data(std::size_t site) const;
     std::size_t sites_with_data() const;
+    // The kinds of instrument that measured any site's values, in the enum's order.
+    std::vector<Instrument> instruments() const;
 
     // One warning line each for a file read once, for what was read but is no data
     // (values of 0 or below, days outside the series' days, index 1 to `time_count`),
@@ -53,7 +61,8 @@ public:
     std::vector<std::string> warnings(std::int32_t time_count) const;
 
 private:
-    std::vector<std::vector<GroundDay>> days_;
+    std::vector<std::vector<GroundDay>> days_;  // site by site, each kind of instrument
+    std::array<bool, instrument_count> kinds_{};
     std::vector<std::string> warnings_;  // of files read once
     std::size_t not_measured_ = 0;
     std::size_t out_of_range_ = 0;

@@ -99,6 +99,27 @@ void any_date(const GroundField& field, GroundRecord& record) {
     throw field.failure("a date that is not YYYY-MM-DD, YYYYMMDD or DD.MM.YYYY", first);
 }
 
+Instrument instrument_named(std::string_view name) {
+    const std::string kind = lower_case(trimmed(name));
+    if (kind.empty()) return Instrument::unknown;
+    if (kind.find("dobson") != std::string::npos) return Instrument::dobson;
+    if (kind.find("brewer") != std::string::npos) return Instrument::brewer;
+    if (kind.find("filter") != std::string::npos || kind == "m-124" || kind == "m124") return Instrument::filter;
+    return Instrument::other;
+}
+
+Instrument instrument_coded(std::int32_t code) {
+    switch (code) {
+        case -1:
+        case 0: return Instrument::unknown;
+        case 1: return Instrument::brewer;
+        case 3:
+        case 4: return Instrument::dobson;
+        case 9: return Instrument::filter;
+        default: return Instrument::other;
+    }
+}
+
 float ozone_amount(const GroundField& field) {
     const std::size_t first = first_non_blank(field.text);
     const std::string_view number = trimmed(field.text);

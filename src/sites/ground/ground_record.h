@@ -2,6 +2,8 @@
 // One ground measurement of total ozone, as any of the ground readers gives it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -10,6 +12,21 @@ namespace ozone {
 
 // How the instrument looked at the sky, where the format says so.
 enum class Observation : std::uint8_t { direct_sun, other, unknown };
+
+// The kind of instrument that measured a value, where the form says it: values of
+// different kinds are never averaged together.
+enum class Instrument : std::uint8_t { unknown, dobson, brewer, filter, other };
+inline constexpr std::size_t instrument_count = 5;
+// Each kind's name, as outputs name it: "" for values whose kind no file says.
+inline constexpr std::array<std::string_view, instrument_count> instrument_names = {"", "dobson", "brewer", "filter", "other"};
+inline std::string_view instrument_name(Instrument instrument) { return instrument_names[static_cast<std::size_t>(instrument)]; }
+
+// The kind an instrument's name says (Dobson, Brewer, Filter, in any case): unknown
+// for no name, other for any other name.
+Instrument instrument_named(std::string_view name);
+// The kind the master file's instrument type code says: 3 and 4 (Japanese) Dobson,
+// 1 Brewer, 9 filter; no code (blank or 0) unknown; any other code other.
+Instrument instrument_coded(std::int32_t code);
 
 struct GroundRecord {
     // The station: its id, a number where the id is all digits ("007" and "7"
@@ -26,6 +43,7 @@ struct GroundRecord {
     std::int32_t day = 0;
     float o3 = 0.0f;  // Dobson units; 0 or below is no measurement
     Observation observation = Observation::unknown;
+    Instrument instrument = Instrument::unknown;
 };
 
 using TakeGroundRecord = std::function<void(const GroundRecord&)>;

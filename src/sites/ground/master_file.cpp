@@ -34,8 +34,12 @@ constexpr Columns year_columns = {4, 4, false, "year"};
 constexpr Columns month_columns = {8, 2, false, "month"};
 constexpr Columns day_columns = {10, 2, false, "day"};
 // Hours, codes, the reserved columns and the instrument: digits or blanks, not read.
-constexpr Columns unread_columns[] = {{12, 2, true, "start hour"}, {14, 2, true, "end hour"},        {16, 1, true, "wavelength code"},
-                                      {21, 3, true, "reserved"},   {24, 2, true, "instrument type"}, {26, 4, true, "instrument number"}};
+constexpr Columns unread_columns[] = {{12, 2, true, "start hour"},
+                                      {14, 2, true, "end hour"},
+                                      {16, 1, true, "wavelength code"},
+                                      {21, 3, true, "reserved"},
+                                      {26, 4, true, "instrument number"}};
+constexpr Columns instrument_columns = {24, 2, true, "instrument type"};
 constexpr Columns observation_columns = {17, 1, true, "observation code"};
 constexpr Columns ozone_columns = {18, 3, true, "total ozone"};
 
@@ -88,6 +92,7 @@ constexpr std::uint32_t record_columns = columns_mask(1, record_length);
 // follow a digit.
 constexpr std::uint32_t continued_columns = [] {
     std::uint32_t mask = columns_mask(ozone_columns.first + 1, ozone_columns.width - 1);
+    mask |= columns_mask(instrument_columns.first + 1, instrument_columns.width - 1);
     for (const Columns& columns : unread_columns) mask |= columns_mask(columns.first + 1, columns.width - 1);
     return mask;
 }();
@@ -172,6 +177,7 @@ bool read_plain_record(std::string_view line, GroundRecord& record) {
     if (!is_real_date(record.year, record.month, record.day)) return false;
     record.o3 = static_cast<float>(number(ozone_columns.first, ozone_columns.width));
     record.observation = line[16] == ' ' ? Observation::unknown : line[16] == '0' ? Observation::direct_sun : Observation::other;
+    record.instrument = instrument_coded(number(instrument_columns.first, instrument_columns.width));
     return true;
 }
 
@@ -217,6 +223,7 @@ void MasterFileReader::take_line(std::string_view given, long line_number) const
         throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(column), problem);
     }
     for (const Columns& columns : unread_columns) number_in(line, where, columns);
+    record.instrument = instrument_coded(number_in(line, where, instrument_columns));
     const std::int32_t observation = number_in(line, where, observation_columns);
     record.observation = observation < 0 ? Observation::unknown : observation == 0 ? Observation::direct_sun : Observation::other;
     record.o3 = ozone_in(line, where);

@@ -23,6 +23,7 @@ constexpr std::array<std::string_view, 8> id_headers = {"id", "stationid", "woud
 constexpr std::array<std::string_view, 3> name_headers = {"name", "stationname", "site"};
 constexpr std::array<std::string_view, 2> date_headers = {"date", "day"};
 constexpr std::array<std::string_view, 7> o3_headers = {"o3", "totalozone", "columno3", "ozone", "tco3", "toz", "totalo3"};
+constexpr std::array<std::string_view, 3> instrument_headers = {"instrument", "instrumenttype", "instrumentname"};
 
 template <std::size_t count>
 bool one_of(const std::array<std::string_view, count>& names, const std::string& key) {
@@ -45,6 +46,8 @@ std::optional<PlainGroundCsvReader::Columns> header_columns(const CsvRow& header
             columns.date = at;
         } else if (one_of(o3_headers, key) && columns.o3 < 0) {
             columns.o3 = at;
+        } else if (one_of(instrument_headers, key) && columns.instrument < 0) {
+            columns.instrument = at;
         }
     }
     if (columns.station < 0 && name >= 0) {
@@ -124,6 +127,9 @@ void PlainGroundCsvReader::take_row(std::string_view text, long first_line) {
         any_date(f, record);
         return 0;
     });
+    if (columns_->instrument >= 0 && static_cast<std::size_t>(columns_->instrument) < row.size()) {
+        record.instrument = instrument_named(row[static_cast<std::size_t>(columns_->instrument)].text);
+    }
     // With ';' or a tab between fields, a decimal comma is a decimal point.
     const CsvField* o3 = field(columns_->o3, "o3 value");
     std::string decimal = o3->text;

@@ -22,6 +22,7 @@ public:
         bool by_name = false;
         int date = -1;
         int o3 = -1;
+        int instrument = -1;  // optional
     };
 
     PlainGroundCsvReader(std::string file_name, TakeGroundRecord take) : file_name_(std::move(file_name)), take_(std::move(take)) {}

@@ -35,14 +35,28 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
         part.estimates[static_cast<std::size_t>(*index - 1)] =
             cell.has_o3_inter ? ComparedDay{*index, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
     }
-    ground_by_day(ground_.days_of(static_cast<std::size_t>(&site - sites_.data())), time_count_, part.ground);
+    // Each kind of instrument apart, as the station measured with it; a station
+    // without any ground data has its lines of no pairs.
+    const auto site_index = static_cast<std::size_t>(&site - sites_.data());
+    bool any = false;
+    for (const Instrument kind : ground_.instruments()) {
+        const std::span<const GroundDay> days = ground_.days_of(site_index, kind);
+        if (days.empty()) continue;
+        any = true;
+        compare_days(part, site, kind, days);
+    }
+    if (!any) compare_days(part, site, Instrument::unknown, {});
+}
+
+void CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days) {
+    ground_by_day(days, time_count_, part.ground);
     part.pairs.clear();
     for (std::size_t day = 0; day < part.ground.size(); ++day) {
         if (part.estimates[day].index == 0 || std::isnan(part.ground[day])) continue;
         part.pairs.push_back(part.estimates[day]);
         part.pairs.back().ground = part.ground[day];
     }
-    part.lines += comparison_lines(csv_name_field(site.name), compare_subsets(part.pairs));
+    part.lines += comparison_lines(csv_name_field(site.name) + "," + std::string(instrument_name(kind)), compare_subsets(part.pairs));
     pairs_.fetch_add(part.pairs.size(), std::memory_order_relaxed);
 }
 

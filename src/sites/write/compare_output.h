@@ -41,6 +41,9 @@ private:
         std::vector<ComparedDay> pairs;
     };
 
+    // The statistics of the site's `days` measured by instruments of `kind`.
+    void compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days);
+
     std::string path_;
     const std::vector<ListedSite>& sites_;
     const GroundData& ground_;

@@ -22,7 +22,8 @@ std::string csv_name_field(std::string_view name) {
     return field + '"';
 }
 
-char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates, const std::vector<float>* ground_by_day) {
+char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
+                    std::span<const std::vector<float>> ground_by_day) {
     const std::optional<std::int32_t> index = dated_index(row);
     if (!index) return at;
     at = std::copy(name_field.begin(), name_field.end(), at);
@@ -39,10 +40,10 @@ char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row,
     if (cell.has_source()) *at++ = static_cast<char>('0' + cell.source);
     *at++ = ',';
     if (cell.has_method()) *at++ = static_cast<char>('0' + cell.method);
-    if (ground_by_day != nullptr) {
+    for (const std::vector<float>& means : ground_by_day) {
         *at++ = ',';
-        if (const auto day = static_cast<std::size_t>(*index - 1); day < ground_by_day->size() && !std::isnan((*ground_by_day)[day])) {
-            at = std::to_chars(at, at + ground_field_room, (*ground_by_day)[day]).ptr;
+        if (const auto day = static_cast<std::size_t>(*index - 1); day < means.size() && !std::isnan(means[day])) {
+            at = std::to_chars(at, at + ground_field_room, means[day]).ptr;
         }
     }
     *at++ = '\n';
@@ -58,26 +59,26 @@ void CsvOutput::reserve(PendingOutputs& pending) {
 
 void CsvOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     std::string header = csv_header();
-    if (ground_ != nullptr) header.insert(header.size() - 1, ",ground_o3");
+    if (ground_ != nullptr) kinds_ = ground_->instruments();
+    for (const Instrument kind : kinds_) header.insert(header.size() - 1, "," + ground_name("ground_o3", kind));
     file_->write(header);
     dates_.emplace(span.time_count);
     time_count_ = span.time_count;
     parts_.resize(slot_count);
-    ground_by_day_.resize(slot_count);
+    ground_by_day_.assign(slot_count, std::vector<std::vector<float>>(kinds_.size()));
 }
 
 void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) {
     PartLines& part = parts_[slot];
     if (position == 0) part.used = 0;
     const std::string name_field = csv_name_field(site.name);
-    const std::vector<float>* ground = nullptr;
-    if (ground_ != nullptr) {
-        ground_by_day(ground_->days_of(static_cast<std::size_t>(&site - sites_.data())), time_count_, ground_by_day_[slot]);
-        ground = &ground_by_day_[slot];
+    std::vector<std::vector<float>>& ground = ground_by_day_[slot];
+    for (std::size_t k = 0; k < kinds_.size(); ++k) {
+        ground_by_day(ground_->days_of(static_cast<std::size_t>(&site - sites_.data()), kinds_[k]), time_count_, ground[k]);
     }
     // Room for every row at its longest, filled through a pointer; what was written
     // is used.
-    const std::size_t needed = part.used + series.rows.size() * csv_row_room(name_field.size(), ground != nullptr);
+    const std::size_t needed = part.used + series.rows.size() * csv_row_room(name_field.size(), kinds_.size());
     if (part.room.size() < needed) part.room.resize(needed);
     char* at = part.room.data() + part.used;
     for (const SeriesRow& row : series.rows) at = write_csv_row(at, name_field, row, *dates_, ground);

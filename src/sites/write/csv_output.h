@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,23 +25,24 @@ inline constexpr std::size_t ground_field_room = 16;
 
 // The most a row's line takes, with a name field of `name_length` characters: the
 // name, the date, the numbers (at most 5 + 11 + 1 + 1 characters), 5 commas and the
-// line end, and with ground data a comma and its mean.
-inline std::size_t csv_row_room(std::size_t name_length, bool with_ground) {
-    return name_length + IsoDates::date_length + 24 + (with_ground ? 1 + ground_field_room : 0);
+// line end, and for each of `ground_columns` a comma and its mean.
+inline std::size_t csv_row_room(std::size_t name_length, std::size_t ground_columns) {
+    return name_length + IsoDates::date_length + 24 + ground_columns * (1 + ground_field_room);
 }
 
 // Writes at `at` the line of one row of a site's series, with its ISO date and an
 // empty field for a missing value, for the source of a day without any value and for
-// the method of a missing o3_inter; nothing for a row beyond the dated span. With
-// `ground_by_day` (the site's ground means by day), a last field holds the day's
-// ground mean, empty where there is none. Returns the line's end; at most
-// csv_row_room characters.
-char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates, const std::vector<float>* ground_by_day);
+// the method of a missing o3_inter; nothing for a row beyond the dated span. For
+// each of `ground_by_day` (the site's ground means by day of a kind of instrument),
+// a last field holds the day's ground mean, empty where there is none. Returns the
+// line's end; at most csv_row_room characters.
+char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
+                    std::span<const std::vector<float>> ground_by_day);
 
 class CsvOutput final : public SiteOutput {
 public:
     // Into the file at `path`, or "-" for standard output; with `ground` (the list's
-    // sites' ground data) the column ground_o3 follows.
+    // sites' ground data) a column ground_o3 follows for each kind of instrument.
     CsvOutput(std::string path, const std::vector<ListedSite>& sites, const GroundData* ground)
         : path_(std::move(path)), sites_(sites), ground_(ground) {}
 
@@ -67,7 +69,8 @@ private:
         std::size_t used = 0;
     };
     std::vector<PartLines> parts_;
-    std::vector<std::vector<float>> ground_by_day_;  // each slot's site's ground means
+    std::vector<Instrument> kinds_;                               // of the ground columns
+    std::vector<std::vector<std::vector<float>>> ground_by_day_;  // each slot's site's ground means, by kind
 };
 
 }  // namespace ozone

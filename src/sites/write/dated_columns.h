@@ -27,12 +27,13 @@ struct DatedColumns {
     std::vector<std::int16_t> o3_grid;
     std::vector<std::int8_t> source;
     std::vector<std::int8_t> method;
-    // A station's ground days, in order of their index; empty without ground data.
-    std::vector<std::span<const GroundDay>> ground;
+    // For each kind of instrument of the file's ground variables, each station's ground
+    // days, in order of their index; no kinds without ground data.
+    std::vector<std::vector<std::span<const GroundDay>>> ground;
 
     // `group_days` days from day index `first` of `group_stations` stations, every
-    // value the fill value.
-    void reset(std::int32_t first, std::size_t group_days, std::size_t group_stations, bool with_ground) {
+    // value the fill value, with room for the ground days of `ground_kinds` kinds.
+    void reset(std::int32_t first, std::size_t group_days, std::size_t group_stations, std::size_t ground_kinds) {
         first_index = first;
         days = group_days;
         stations = group_stations;
@@ -41,7 +42,7 @@ struct DatedColumns {
         o3_grid.assign(count, fill_o3_grid);
         source.assign(count, fill_byte);
         method.assign(count, fill_byte);
-        ground.assign(with_ground ? group_stations : 0, {});
+        ground.assign(ground_kinds, std::vector<std::span<const GroundDay>>(group_stations));
     }
 };
 

@@ -140,9 +140,9 @@ void compress_values(const std::vector<Value>& columns, std::size_t column_days,
 // A chunk without any is left out, empty (the file gives the fill value there);
 // the others, mostly the fill value repeated, are made of runs and of rows
 // that repeat the row before (the same stations measuring day after day).
-void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch& thread, std::vector<std::vector<unsigned char>>& means,
-                     std::vector<std::vector<unsigned char>>& counts) {
-    const std::size_t stations = values.ground.size();
+void compress_ground(const DatedColumns& values, std::span<const std::span<const GroundDay>> ground, ChunkShape shape, ThreadScratch& thread,
+                     std::vector<std::vector<unsigned char>>& means, std::vector<std::vector<unsigned char>>& counts) {
+    const std::size_t stations = ground.size();
     means.resize(values.days / shape.days);
     counts.resize(means.size());
     // Each station's days in the chunk at hand: from its first to its next.
@@ -152,7 +152,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
     // each station starts at its first day in them.
     next_day.resize(stations);
     for (std::size_t station = 0; station < stations; ++station) {
-        const std::span<const GroundDay> days = values.ground[station];
+        const std::span<const GroundDay> days = ground[station];
         const auto first = std::lower_bound(days.begin(), days.end(), values.first_index,
                                             [](const GroundDay& day, std::int32_t index) { return day.index < index; });
         next_day[station] = static_cast<std::size_t>(first - days.begin());
@@ -163,7 +163,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
         first_day = next_day;
         bool any = false;
         for (std::size_t station = 0; station < stations; ++station) {
-            const std::span<const GroundDay> days = values.ground[station];
+            const std::span<const GroundDay> days = ground[station];
             std::size_t& d = next_day[station];
             while (d < days.size() && days[d].index < end_index) ++d;
             any = any || d > first_day[station];
@@ -176,7 +176,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
         // Each day of the chunk at its place.
         const auto for_each_place = [&](auto visit) {
             for (std::size_t station = 0; station < stations; ++station) {
-                const std::span<const GroundDay> days = values.ground[station];
+                const std::span<const GroundDay> days = ground[station];
                 for (std::size_t d = first_day[station]; d < next_day[station]; ++d) {
                     visit(static_cast<std::size_t>(days[d].index - first_index) * stations + station, days[d]);
                 }
@@ -203,6 +203,7 @@ void compress_ground(const DatedColumns& values, ChunkShape shape, ThreadScratch
 void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupChunks& chunks) {
     const std::size_t days = values.days;
     ThreadScratch& thread = thread_scratch();
+    chunks.resize(data_variable::ground_o3 + 2 * values.ground.size());
     // Chunks hold the values in this machine's order, as the variables' native types
     // declare; the planes stored as they are hold the low bytes: o3_inter's two low
     // mantissa bytes, o3_grid's low byte.
@@ -212,7 +213,11 @@ void compress_group_chunks(const DatedColumns& values, ChunkShape shape, GroupCh
     compress_values(values.o3_grid, days, shape, little ? 0b01u : 0b10u, thread, chunks[data_variable::o3_grid]);
     compress_values(values.source, days, shape, 0u, thread, chunks[data_variable::source]);
     compress_values(values.method, days, shape, 0u, thread, chunks[data_variable::method]);
-    if (!values.ground.empty()) compress_ground(values, shape, thread, chunks[data_variable::ground_o3], chunks[data_variable::ground_count]);
+    // Each kind of instrument's mean and count, after the estimates' four.
+    for (std::size_t kind = 0; kind < values.ground.size(); ++kind) {
+        compress_ground(values, values.ground[kind], shape, thread, chunks[data_variable::ground_o3 + 2 * kind],
+                        chunks[data_variable::ground_count + 2 * kind]);
+    }
 }
 
 }  // namespace ozone

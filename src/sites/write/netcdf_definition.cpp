@@ -154,19 +154,19 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
 
     const std::array<int, 2> dims = {time_dim, station_dim};
     const std::array<std::size_t, 2> chunk = {description.chunks.days, description.chunks.stations};
-    for (const DataVariable& variable : data_variables) {
-        if (variable.ground && !description.ground) continue;
+    for (const FileVariable& variable : file_variables(description.ground_kinds)) {
         int var = -1;
-        check(nc_def_var(id, variable.name, nc_type_of(variable.type), 2, dims.data(), &var));
+        check(nc_def_var(id, variable.name.c_str(), nc_type_of(variable.form.type), 2, dims.data(), &var));
         check(nc_def_var_chunking(id, var, NC_CHUNKED, chunk.data()));
         check(nc_def_var_deflate(id, var, 1, 1, deflate_level));
-        check(nc_def_var_fill(id, var, NC_FILL, fill_of(variable.type)));
+        check(nc_def_var_fill(id, var, NC_FILL, fill_of(variable.form.type)));
         text_attribute(var, "long_name", variable.long_name);
         text_attribute(var, "coordinates", coordinates);
-        if (variable.standard_name != nullptr) text_attribute(var, "standard_name", variable.standard_name);
-        if (variable.units != nullptr) text_attribute(var, "units", variable.units);
-        if (variable.ancillary_variables != nullptr) text_attribute(var, "ancillary_variables", variable.ancillary_variables);
-        if (variable.flag_meanings != nullptr) flags(var, variable.flag_meanings);
+        if (variable.form.standard_name != nullptr) text_attribute(var, "standard_name", variable.form.standard_name);
+        if (variable.form.units != nullptr) text_attribute(var, "units", variable.form.units);
+        if (!variable.ancillary_variables.empty()) text_attribute(var, "ancillary_variables", variable.ancillary_variables);
+        if (variable.form.flag_meanings != nullptr) flags(var, variable.form.flag_meanings);
+        if (!variable.instrument.empty()) text_attribute(var, "instrument", variable.instrument);
     }
 
     auto [lat_min, lat_max] = std::minmax_element(stations.begin(), stations.end(), [](const auto& a, const auto& b) { return a.lat < b.lat; });

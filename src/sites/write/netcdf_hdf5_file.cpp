@@ -12,7 +12,8 @@
 namespace ozone {
 
 Hdf5File::Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescription& description, FileSink& sink) : shape_(description.chunks) {
-    datasets_.fill(-1);
+    const std::vector<FileVariable> variables = file_variables(description.ground_kinds);
+    datasets_.assign(variables.size(), -1);
     const NC_memio defined = define_file(stations, description);
     const int written = sink.write_at(0, {static_cast<const unsigned char*>(defined.memory), defined.size});
     std::free(defined.memory);
@@ -25,12 +26,11 @@ Hdf5File::Hdf5File(std::span<const NetcdfStation> stations, const NetcdfDescript
     // The data variables' time extent is the axis' length: their chunks go in
     // directly, never through the library that would extend them.
     const std::array<hsize_t, 2> extent = {static_cast<hsize_t>(description.time_count), stations.size()};
-    for (std::size_t v = 0; v < data_variables.size(); ++v) {
-        if (data_variables[v].ground && !description.ground) continue;
-        datasets_[v] = H5Dopen2(file_, data_variables[v].name, H5P_DEFAULT);
+    for (std::size_t v = 0; v < variables.size(); ++v) {
+        datasets_[v] = H5Dopen2(file_, variables[v].name.c_str(), H5P_DEFAULT);
         if (datasets_[v] < 0 || H5Dset_extent(datasets_[v], extent.data()) < 0) {
             close();
-            throw std::runtime_error(std::string("cannot open its variable ") + data_variables[v].name);
+            throw std::runtime_error("cannot open its variable " + variables[v].name);
         }
     }
 }
@@ -48,7 +48,7 @@ void Hdf5File::close() noexcept {
 
 void Hdf5File::put_groups(std::size_t first_group, std::size_t first_time_chunk, std::span<const GroupChunks> groups) {
     for (std::size_t v = 0; v < datasets_.size(); ++v) {
-        if (datasets_[v] < 0 || groups.empty()) continue;
+        if (datasets_[v] < 0 || groups.empty() || groups.front().size() <= v) continue;
         const std::size_t time_chunks = groups.front()[v].size();
         for (std::size_t c = 0; c < time_chunks; ++c) {
             for (std::size_t g = 0; g < groups.size(); ++g) {

@@ -3,9 +3,9 @@
 // first, then the stations' chunks written directly as they come.
 #pragma once
 
-#include <array>
 #include <hdf5.h>
 #include <span>
+#include <vector>
 
 #include "sites/write/netcdf_interface.h"
 
@@ -25,7 +25,7 @@ private:
 
     ChunkShape shape_;
     hid_t file_ = -1;
-    std::array<hid_t, data_variables.size()> datasets_;  // in the order of data_variables
+    std::vector<hid_t> datasets_;  // in the order of file_variables
 };
 
 }  // namespace ozone

@@ -47,16 +47,15 @@ struct NetcdfDescription {
     std::string time_coverage_start;  // ISO dates of the time axis' ends
     std::string time_coverage_end;
     std::vector<StationColumn> columns;
-    ChunkShape chunks;    // of the data variables, from the number of stations
-    bool ground = false;  // the ground variables are written too
+    ChunkShape chunks;                     // of the data variables, from the number of stations
+    std::vector<Instrument> ground_kinds;  // of the ground variables written; none without ground data
 };
 
-// A group of stations' data chunks, for each of `data_variables` one chunk per time
-// chunk of the days made (none for the ground variables of a file without them; an
-// empty one, of fill values only, is left out of the file), already filtered as the
-// file declares: byte shuffle, then deflate. Made by any thread, so that compression
-// runs in parallel.
-using GroupChunks = std::array<std::vector<std::vector<unsigned char>>, data_variables.size()>;
+// A group of stations' data chunks, for each of the file's variables (file_variables)
+// one chunk per time chunk of the days made (an empty one, of fill values only, is
+// left out of the file), already filtered as the file declares: byte shuffle, then
+// deflate. Made by any thread, so that compression runs in parallel.
+using GroupChunks = std::vector<std::vector<std::vector<unsigned char>>>;
 
 // Where the file's bytes go: the command's own output file, written through its
 // system seam. The library calls these from its C code, so they never throw: each

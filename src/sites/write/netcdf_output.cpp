@@ -52,7 +52,8 @@ NetcdfDescription description_of(const SitesOptions& options, const std::vector<
                                   .time_coverage_start = "",
                                   .time_coverage_end = "",
                                   .columns = station_columns(other_columns, warnings),
-                                  .chunks = {}};
+                                  .chunks = {},
+                                  .ground_kinds = {}};
     for (const std::string& warning : warnings) report_warning(warning);
     return description;
 }
@@ -158,7 +159,7 @@ void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     description_.time_coverage_start = epoch_iso_date;
     description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
     description_.chunks = chunk_shape(sites_.size(), span.time_count);
-    description_.ground = ground_ != nullptr;
+    if (ground_ != nullptr) description_.ground_kinds = ground_->instruments();
     stations_.clear();
     for (const ListedSite& site : sites_) {
         const GridPoint nearest = site.estimator.nearest();
@@ -196,19 +197,22 @@ void NetcdfOutput::add_site(std::size_t, std::size_t position, const ListedSite&
     const auto axis_end = static_cast<std::int32_t>(shape.time_chunks(description_.time_count) * shape.days) + 1;
     const std::int32_t end = std::min(series.end_index, axis_end);
     if (station == 0) {
-        dated.reset(series.first_index, static_cast<std::size_t>(end - series.first_index), shape.stations, ground_ != nullptr);
+        dated.reset(series.first_index, static_cast<std::size_t>(end - series.first_index), shape.stations, description_.ground_kinds.size());
         part.used = group + 1;
     }
     place_series(dated, description_.time_count, station, series);
     if (ground_ == nullptr) return;
     const auto site_index = static_cast<std::size_t>(&site - sites_.data());
-    const std::span<const GroundDay> days = ground_->days_of(site_index);
     const std::int32_t ground_end = std::min(end, description_.time_count + 1);
-    if (part.next_ground_day.size() != sites_.size()) part.next_ground_day.assign(sites_.size(), 0);
-    std::size_t& next = part.next_ground_day[site_index];
-    const std::size_t first = first_ground_day(days, next, series.first_index);
-    next = first_ground_day(days, first, std::max(ground_end, series.first_index));
-    dated.ground[station] = days.subspan(first, next - first);
+    const std::size_t kinds = description_.ground_kinds.size();
+    if (part.next_ground_day.size() != sites_.size() * kinds) part.next_ground_day.assign(sites_.size() * kinds, 0);
+    for (std::size_t k = 0; k < kinds; ++k) {
+        const std::span<const GroundDay> days = ground_->days_of(site_index, description_.ground_kinds[k]);
+        std::size_t& next = part.next_ground_day[site_index * kinds + k];
+        const std::size_t first = first_ground_day(days, next, series.first_index);
+        next = first_ground_day(days, first, std::max(ground_end, series.first_index));
+        dated.ground[k][station] = days.subspan(first, next - first);
+    }
 }
 
 void NetcdfOutput::complete_part(std::size_t slot) {

@@ -6,8 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "sites/ground/ground_record.h"
 
 namespace ozone {
 
@@ -53,6 +57,43 @@ inline constexpr std::array<DataVariable, 6> data_variables = {{
      "atmosphere_mole_content_of_ozone", "DU", nullptr, "ground_count", true},
     {"ground_count", ValueType::int16, "number of the day's ground measurements", nullptr, "1", nullptr, nullptr, true},
 }};
+
+// The name of a ground variable or column for values of a kind of instrument:
+// `base` for values whose kind no file says, as before kinds were told apart, else
+// with the kind's name ("ground_o3_dobson").
+inline std::string ground_name(std::string_view base, Instrument instrument) {
+    const std::string_view kind = instrument_name(instrument);
+    return kind.empty() ? std::string(base) : std::string(base) + "_" + std::string(kind);
+}
+
+// A data variable as a file holds it: the estimates' as they are, the ground
+// data's once for each kind of instrument, named for it.
+struct FileVariable {
+    DataVariable form;
+    std::string name;
+    std::string long_name;
+    std::string ancillary_variables;  // empty for none
+    std::string instrument;           // the kind's name; empty for the estimates' and values of no known kind
+};
+
+// A file's data variables, in the order of their chunks in GroupChunks: the
+// estimates', then each kind's ground mean and count.
+inline std::vector<FileVariable> file_variables(std::span<const Instrument> ground_kinds) {
+    std::vector<FileVariable> variables;
+    for (const DataVariable& variable : data_variables) {
+        if (variable.ground) continue;
+        variables.push_back({variable, variable.name, variable.long_name, variable.ancillary_variables ? variable.ancillary_variables : "", ""});
+    }
+    for (const Instrument kind : ground_kinds) {
+        const std::string_view name = instrument_name(kind);
+        const std::string by = name.empty() ? "" : " by " + std::string(name) + " instruments";
+        const DataVariable& mean = data_variables[data_variable::ground_o3];
+        const DataVariable& count = data_variables[data_variable::ground_count];
+        variables.push_back({mean, ground_name(mean.name, kind), mean.long_name + by, ground_name(count.name, kind), std::string(name)});
+        variables.push_back({count, ground_name(count.name, kind), count.long_name + by, "", std::string(name)});
+    }
+    return variables;
+}
 
 // The variables over time or station that every file has besides the data.
 inline constexpr std::array<const char*, 5> axis_variables = {"time", "station_name", "lat", "lon", "outside_grid"};

@@ -43,7 +43,7 @@ TEST(MergedPlacement, EveryVariantPlacesWhatOneDayAtATimePlaces) {
     }
     const auto fresh_columns = [] {
         DatedColumns columns;
-        columns.reset(first - 1, static_cast<std::size_t>(count) + 1, 2, false);
+        columns.reset(first - 1, static_cast<std::size_t>(count) + 1, 2, 0);
         return columns;
     };
     const auto place_one_by_one = [&](DatedColumns& columns, std::int32_t from) {

@@ -42,8 +42,8 @@ TEST(NetcdfChunkCodec, GroundChunksHoldTheirColumnsDaysAlone) {
                                                   {117, 330.25f, 2}, {132, 340.0f, 1}, {133, 350.0f, 1}};
     const std::vector<GroundDay> second_station = {{116, 280.0f, 5}};
     DatedColumns columns;
-    columns.reset(101, 32, 2, true);
-    columns.ground = {first_station, second_station};
+    columns.reset(101, 32, 2, 1);
+    columns.ground = {{first_station, second_station}};
     GroupChunks chunks;
     compress_group_chunks(columns, shape, chunks);
 
@@ -81,7 +81,7 @@ TEST(NetcdfChunkCodec, PlanesOfFillCodedDenseOnesStored) {
     };
     for (const auto& c : cases) {
         DatedColumns columns;
-        columns.reset(1, shape.days, shape.stations, false);
+        columns.reset(1, shape.days, shape.stations, 0);
         std::uint32_t state = 12345;
         for (std::size_t station = 0; station < c.measuring_stations; ++station) {
             for (std::size_t day = 0; day < shape.days; ++day) {
