@@ -95,15 +95,17 @@ inline std::string iso_date(std::int32_t year, std::int32_t month, std::int32_t 
     return text;
 }
 
-// The ISO form of the date of day index `index` (1 for 1950-01-01).
+// The ISO form of the date of day index `index` (1 for 1950-01-01 on): found year by
+// year, then month by month, without walking the days.
 inline std::string iso_date_of_index(std::int32_t index) {
-    std::string date;
-    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
-        if (--index > 0) return true;
-        date = iso_date(year, month, day);
-        return false;
-    });
-    return date;
+    std::int32_t year = epoch_year;
+    for (std::int32_t length = is_leap_year(year) ? 366 : 365; index > length; length = is_leap_year(year) ? 366 : 365) {
+        index -= length;
+        ++year;
+    }
+    std::int32_t month = 1;
+    while (index > month_length(year, month)) index -= month_length(year, month++);
+    return iso_date(year, month, index);
 }
 
 }  // namespace ozone

@@ -50,5 +50,33 @@ TEST(Calendar, MonthLengthsWithoutCenturyRule) {
     EXPECT_EQ(month_length(2001, 4), 30);
 }
 
+// A day index's date is the one the calendar's walk reaches at that index, every day
+// from 1950 to 2099; the one calendar check says which dates are real.
+TEST(Calendar, DateOfEveryDayIndexAndRealDates) {
+    std::int32_t index = 0;
+    walk_calendar([&](std::int32_t year, std::int32_t month, std::int32_t day) {
+        ++index;
+        EXPECT_EQ(iso_date_of_index(index), iso_date(year, month, day));
+        EXPECT_TRUE(is_real_date(year, month, day));
+        return year < 2100;
+    });
+    const struct {
+        std::int32_t year, month, day;
+        const char* problem;
+    } dates[] = {
+        {2004, 2, 29, ""},
+        {2003, 2, 29, "no day 29 in February 2003"},
+        {2000, 2, 29, ""},
+        {2004, 4, 31, "no day 31 in April 2004"},
+        {2004, 4, 0, "no day 0 in April 2004"},
+        {2004, 13, 1, "no month 13"},
+        {2004, 0, 1, "no month 0"},
+    };
+    for (const auto& d : dates) {
+        EXPECT_EQ(date_problem(d.year, d.month, d.day), d.problem);
+        EXPECT_EQ(is_real_date(d.year, d.month, d.day), std::string(d.problem).empty());
+    }
+}
+
 }  // namespace
 }  // namespace ozone

@@ -311,9 +311,9 @@ TEST(SitesGround, InstrumentsKeptApart) {
     EXPECT_TRUE(lines_with(csv, "Uccle,1987-03-02,").ends_with(",300,320\n")) << lines_with(csv, "Uccle,1987-03-02,");
     EXPECT_TRUE(lines_with(csv, "Uccle,1987-03-03,").ends_with(",310,330\n")) << lines_with(csv, "Uccle,1987-03-03,");
     const std::string compared = dir.read("c.csv");
-    EXPECT_NE(compared.find("\nUccle,dobson,all,2,"), std::string::npos) << compared;
-    EXPECT_NE(compared.find("\nUccle,brewer,all,2,"), std::string::npos) << compared;
-    EXPECT_NE(compared.find("\nDe Bilt,,all,0,"), std::string::npos) << compared;
+    EXPECT_NE(compared.find("\nUccle,053,dobson,"), std::string::npos) << compared;
+    EXPECT_NE(compared.find("\nUccle,053,brewer,"), std::string::npos) << compared;
+    EXPECT_EQ(compared.find("De Bilt"), std::string::npos) << compared;
 #ifdef OZONE_HAVE_NETCDF
     int file = -1;
     ASSERT_EQ(nc_open((dir / "out.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
@@ -449,13 +449,20 @@ TEST(SitesGround, ComparisonPerStationAndSubset) {
     const auto result = run_sites(dir.path(), {"sites.csv", "--compare", "c.csv", "--ground", "ground.txt", "-q"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string compared = dir.read("c.csv");
-    EXPECT_TRUE(compared.starts_with(
-        "name,instrument,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,"
-        "drift_stderr\n"
-        "De Bilt,,all,0,,,,,,\n"))
+    // Uccle's rows carry its id, its grid point's distance and whether it lies
+    // outside the grid, and each subset's first and last paired day; De Bilt, without
+    // a pair, has no rows and is named in a warning.
+    EXPECT_TRUE(
+        compared.starts_with("name,id,instrument,grid_distance,outside_grid,subset,n,mean_diff_du,mean_rel_diff_percent,"
+                             "sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr,first,last\n"
+                             "Uccle,053,,"))
         << compared;
-    EXPECT_NE(compared.find("\nUccle,,all,2,,,,,,\n"), std::string::npos) << compared;
-    EXPECT_NE(compared.find("\nUccle,,SON,0,,,,,,\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find(",0,all,2,,,,,,,1987-03-02,2005-01-02\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find(",0,SON,0,,,,,,,,\n"), std::string::npos) << compared;
+    EXPECT_EQ(compared.find("De Bilt"), std::string::npos) << compared;
+    EXPECT_NE(result.err.find("warning: 1 sites have no day that pairs an estimate with ground data ('De Bilt'); the comparison has no rows of them"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace

@@ -70,6 +70,16 @@ if ! "$sites_program" --help | grep -q -- "--netcdf is not available" && "$pytho
   "$script" --difference "$dir/ground.nc" Uccle "$dir/difference.png"
   # A station is found by its name in any letter case.
   "$script" --difference "$dir/ground.nc" uCCLE "$dir/difference-any-case.png"
+  # A station outside the grid says so in its title, with its grid point's distance.
+  printf 'name,lat,lon\nIzana,28.31,-16.5\nDe Bilt,52.10,5.18\n' > "$dir/outside.csv"
+  "$sites_program" -q -C "$examples" "$dir/outside.csv" --netcdf "$dir/outside.nc" 2> /dev/null
+  title=$("$python" - "$script" "$dir/outside.nc" <<'PYTHON'
+import importlib.machinery, sys
+plot = importlib.machinery.SourceFileLoader("plot_series", sys.argv[1]).load_module()
+print(plot.read_netcdf_station(sys.argv[2], "Izana")[3])
+PYTHON
+)
+  [ "$title" = "Izana at 28.31N 16.50W, outside the grid, 303 km from its grid point" ] || { echo "title: $title"; exit 1; }
   # Two kinds of instrument at one station are never mixed: --instrument says which.
   printf 'name,date,o3,instrument\n' > "$dir/kinds.csv"
   for day in 02 03 04 05; do printf 'Uccle,2005-01-%s,31%s,Dobson\nUccle,2005-01-%s,32%s,Brewer\n' "$day" "${day#0}" "$day" "${day#0}" >> "$dir/kinds.csv"; done

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 
+#include "series/calendar.h"
+
 namespace ozone {
 namespace {
 
@@ -39,6 +41,10 @@ SubsetStatistics statistics_of(std::string_view name, const std::vector<const Co
     SubsetStatistics result;
     result.subset = name;
     result.n = days.size();
+    if (!days.empty()) {
+        result.first = days.front()->index;
+        result.last = days.back()->index;
+    }
     if (days.size() < fewest_compared_days) return result;
     const double n = static_cast<double>(days.size());
     std::vector<double> relative(days.size());
@@ -108,10 +114,10 @@ std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days)
     return result;
 }
 
-std::string comparison_lines(std::string_view name_field, std::span<const SubsetStatistics> subsets) {
+std::string comparison_lines(std::string_view station_fields, std::span<const SubsetStatistics> subsets) {
     std::string lines;
     for (const SubsetStatistics& subset : subsets) {
-        lines.append(name_field).append(",").append(subset.subset).append(",").append(std::to_string(subset.n));
+        lines.append(station_fields).append(",").append(subset.subset).append(",").append(std::to_string(subset.n));
         if (subset.computed) {
             for (const double value : {subset.mean_diff_du, subset.mean_rel_diff_percent, subset.sd_rel_diff_percent, subset.median_rel_diff_percent,
                                        subset.drift_percent_per_decade, subset.drift_stderr}) {
@@ -120,6 +126,8 @@ std::string comparison_lines(std::string_view name_field, std::span<const Subset
         } else {
             lines.append(",,,,,,");
         }
+        lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.first) : "");
+        lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.last) : "");
         lines += '\n';
     }
     return lines;

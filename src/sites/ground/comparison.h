@@ -33,6 +33,8 @@ struct SubsetStatistics {
     double median_rel_diff_percent = 0.0;
     double drift_percent_per_decade = 0.0;
     double drift_stderr = 0.0;
+    std::int32_t first = 0;  // the day indices of the first and last pair; 0 without pairs
+    std::int32_t last = 0;
 };
 
 // The fewest pairs a subset's statistics are computed from.
@@ -47,11 +49,13 @@ inline constexpr std::size_t fewest_compared_days = 10;
 std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days);
 
 inline constexpr std::string_view comparison_header =
-    "name,instrument,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr\n";
+    "name,id,instrument,grid_distance,outside_grid,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,"
+    "drift_percent_per_decade,drift_stderr,first,last\n";
 
-// The CSV lines of a station's subsets, each after `name_field` (the station's name
-// and instrument fields), the numbers as the shortest decimals that read back
-// exactly; a subset of too few pairs has its n and empty statistics.
-std::string comparison_lines(std::string_view name_field, std::span<const SubsetStatistics> subsets);
+// The CSV lines of a station's subsets, each after `station_fields` (the station's
+// fields before the subset), the numbers as the shortest decimals that read back
+// exactly, then the first and last paired day; a subset of too few pairs has its n
+// and empty statistics.
+std::string comparison_lines(std::string_view station_fields, std::span<const SubsetStatistics> subsets);
 
 }  // namespace ozone

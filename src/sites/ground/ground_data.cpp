@@ -265,6 +265,7 @@ void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std
 GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns,
                        std::int32_t last_index) {
     const SiteLinks links(sites, columns, options.link_column);
+    ids_ = links.site_ids();
 
     // Every file once: one named twice, or by two names, would count each record twice.
     GroundCollector collected(links, options, last_index);

@@ -49,6 +49,8 @@ public:
     std::span<const GroundDay> days_of(std::size_t site, Instrument instrument) const {
         return days_[site * instrument_count + static_cast<std::size_t>(instrument)];
     }
+    // The site's station id as the list gives it; empty where it gives none.
+    std::string_view id_of(std::size_t site) const { return ids_[site]; }
     // Whether the site has any ground data, and how many sites do.
     bool has_data(std::size_t site) const;
     std::size_t sites_with_data() const;
@@ -63,6 +65,7 @@ public:
 private:
     std::vector<std::vector<GroundDay>> days_;  // site by site, each kind of instrument
     std::array<bool, instrument_count> kinds_{};
+    std::vector<std::string> ids_;
     std::vector<std::string> warnings_;  // of files read once
     std::size_t not_measured_ = 0;
     std::size_t out_of_range_ = 0;

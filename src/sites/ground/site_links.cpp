@@ -61,11 +61,13 @@ SiteLinks::SiteLinks(const std::vector<ListedSite>& sites, const std::vector<Lis
                                                           (headers.empty() ? std::string(" (it has none besides the name and coordinates)")
                                                                            : "; its other columns are " + headers));
     }
+    site_ids_.resize(sites.size());
     for (const ListColumn* column : linking) {
         column_headers_.push_back("'" + quoted_text(column->header) + "'");
         for (std::size_t site = 0; site < sites.size(); ++site) {
             const std::optional<StationKey> key = station_key(column->values[site]);
             if (!key) continue;
+            if (site_ids_[site].empty()) site_ids_[site] = trimmed(column->values[site]);
             if (some_ids_.size() < shown_ids) some_ids_.push_back(quoted_text(trimmed(column->values[site])));
             if (key->is_number) {
                 by_number_.emplace(key->number, static_cast<std::uint32_t>(site));

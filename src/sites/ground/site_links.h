@@ -46,6 +46,9 @@ public:
     // What the list links by, for the message when nothing links: its id columns
     // with a few of their values, or that it has none.
     std::string description() const;
+    // Each site's id as the list gives it: in the first of its link columns that has
+    // one; empty where none does.
+    const std::vector<std::string>& site_ids() const { return site_ids_; }
 
 private:
     std::unordered_multimap<std::uint32_t, std::uint32_t> by_number_;
@@ -53,6 +56,7 @@ private:
     std::unordered_map<std::string, std::uint32_t> by_name_;
     std::vector<std::string> column_headers_;
     std::vector<std::string> some_ids_;
+    std::vector<std::string> site_ids_;
 };
 
 // The text a message shows for a ground station: its number, its code or its name.

@@ -3,10 +3,15 @@
 // written in list order.
 #include "sites/write/compare_output.h"
 
+#include <charconv>
 #include <cmath>
 
+#include "grid/great_circle.h"
+#include "grid/grid.h"
+#include "io/standard_streams.h"
 #include "sites/write/csv_output.h"
 #include "sites/write/dated_values.h"
+#include "text/failure.h"
 
 namespace ozone {
 
@@ -25,7 +30,10 @@ void CompareOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
 
 void CompareOutput::add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) {
     Part& part = parts_[slot];
-    if (position == 0) part.lines.clear();
+    if (position == 0) {
+        part.lines.clear();
+        part.unpaired.clear();
+    }
     // The estimates by date, a date of several rows taking the last, as in the NetCDF file.
     part.estimates.assign(static_cast<std::size_t>(time_count_), ComparedDay{});
     for (const SeriesRow& row : series.rows) {
@@ -36,19 +44,18 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
             cell.has_o3_inter ? ComparedDay{*index, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
     }
     // Each kind of instrument apart, as the station measured with it; a station
-    // without any ground data has its lines of no pairs.
+    // and kind without a pair has no lines, and a site without any is named in the
+    // warning instead.
     const auto site_index = static_cast<std::size_t>(&site - sites_.data());
-    bool any = false;
+    bool paired = false;
     for (const Instrument kind : ground_.instruments()) {
         const std::span<const GroundDay> days = ground_.days_of(site_index, kind);
-        if (days.empty()) continue;
-        any = true;
-        compare_days(part, site, kind, days);
+        if (!days.empty()) paired = compare_days(part, site, kind, days) || paired;
     }
-    if (!any) compare_days(part, site, Instrument::unknown, {});
+    if (!paired) part.unpaired.push_back("'" + site.name + "'");
 }
 
-void CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days) {
+bool CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days) {
     ground_by_day(days, time_count_, part.ground);
     part.pairs.clear();
     for (std::size_t day = 0; day < part.ground.size(); ++day) {
@@ -56,8 +63,18 @@ void CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument 
         part.pairs.push_back(part.estimates[day]);
         part.pairs.back().ground = part.ground[day];
     }
-    part.lines += comparison_lines(csv_name_field(site.name) + "," + std::string(instrument_name(kind)), compare_subsets(part.pairs));
+    if (part.pairs.empty()) return false;
     pairs_.fetch_add(part.pairs.size(), std::memory_order_relaxed);
+    // The grid point behind the estimates, and its distance, as the NetCDF file gives them.
+    const GridPoint nearest = site.estimator.nearest();
+    const double distance = great_circle_km(site.typed_lat, site.typed_lon, row_latitude(nearest.row), column_longitude(nearest.col));
+    char number[32];
+    const std::string_view id = ground_.id_of(static_cast<std::size_t>(&site - sites_.data()));
+    const std::string fields =
+        csv_name_field(site.name) + "," + (id.empty() ? std::string() : csv_name_field(id)) + "," + std::string(instrument_name(kind)) + "," +
+        std::string(number, std::to_chars(number, number + sizeof number, distance).ptr) + "," + (site.outside_grid ? "1" : "0");
+    part.lines += comparison_lines(fields, compare_subsets(part.pairs));
+    return true;
 }
 
 std::string CompareOutput::written() const {
@@ -65,6 +82,21 @@ std::string CompareOutput::written() const {
            std::to_string(pairs_.load(std::memory_order_relaxed)) + " days paired with ground data)";
 }
 
-void CompareOutput::write_part(std::size_t slot, std::size_t) { file_->write(parts_[slot].lines); }
+void CompareOutput::write_part(std::size_t slot, std::size_t) {
+    file_->write(parts_[slot].lines);
+    // In list order, as the parts are written.
+    for (std::string& name : parts_[slot].unpaired) {
+        if (++unpaired_count_ <= named_unpaired) unpaired_.push_back(std::move(name));
+    }
+}
+
+void CompareOutput::finish() {
+    if (unpaired_count_ == 0) return;
+    std::string names;
+    for (const std::string& name : unpaired_) names += (names.empty() ? "" : ", ") + name;
+    if (unpaired_count_ > unpaired_.size()) names += ", ...";
+    report_warning(warning_line(std::to_string(unpaired_count_) + " sites have no day that pairs an estimate with ground data (" + names +
+                                "); the comparison has no rows of them"));
+}
 
 }  // namespace ozone

@@ -27,7 +27,8 @@ public:
     // ground means, and works out the statistics.
     void add_site(std::size_t slot, std::size_t position, const ListedSite& site, const SiteSeries& series) override;
     void write_part(std::size_t slot, std::size_t part) override;
-    void finish() override {}
+    // Names, in one warning, the sites without a pair.
+    void finish() override;
     bool dated() const override { return true; }
     // With the days that pair an estimate with a ground mean, in all.
     std::string written() const override;
@@ -39,10 +40,16 @@ private:
         std::vector<float> ground;
         std::vector<ComparedDay> estimates;  // by day, index 0 where there is none
         std::vector<ComparedDay> pairs;
+        std::vector<std::string> unpaired;  // the part's sites without a pair
     };
 
-    // The statistics of the site's `days` measured by instruments of `kind`.
-    void compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days);
+    // The statistics of the site's `days` measured by instruments of `kind`, when
+    // any day pairs with an estimate; whether one did.
+    bool compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days);
+
+    static constexpr std::size_t named_unpaired = 5;
+    std::vector<std::string> unpaired_;  // the first few, in list order
+    std::size_t unpaired_count_ = 0;
 
     std::string path_;
     const std::vector<ListedSite>& sites_;

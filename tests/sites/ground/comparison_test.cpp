@@ -109,12 +109,13 @@ TEST(Comparison, FewPairsGiveTheirCountOnly) {
     EXPECT_TRUE(subsets[0].computed);
     EXPECT_FALSE(subsets[1].computed) << "4 model days";
     const std::string lines = comparison_lines("\"Hradec Kralove, CZ\"", subsets);
-    EXPECT_NE(lines.find("\n\"Hradec Kralove, CZ\",model,4,,,,,,\n"), std::string::npos) << lines;
+    // The subset's first and last pair close its line.
+    EXPECT_NE(lines.find("\n\"Hradec Kralove, CZ\",model,4,,,,,,,1950-01-01,1950-11-30\n"), std::string::npos) << lines;
     EXPECT_TRUE(lines.starts_with("\"Hradec Kralove, CZ\",all,12,")) << lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 9);
     EXPECT_EQ(comparison_lines("x", compare_subsets({})),
-              "x,all,0,,,,,,\nx,model,0,,,,,,\nx,satellite,0,,,,,,\nx,bilinear,0,,,,,,\nx,nearest_grid_point,0,,,,,,\nx,DJF,0,,,,,,\nx,MAM,0,,,,,,"
-              "\nx,JJA,0,,,,,,\nx,SON,0,,,,,,\n");
+              "x,all,0,,,,,,,,\nx,model,0,,,,,,,,\nx,satellite,0,,,,,,,,\nx,bilinear,0,,,,,,,,\nx,nearest_grid_point,0,,,,,,,,\nx,DJF,0,,,,,,,,\n"
+              "x,MAM,0,,,,,,,,\nx,JJA,0,,,,,,,,\nx,SON,0,,,,,,,,\n");
 }
 
 }  // namespace
