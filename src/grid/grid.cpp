@@ -14,9 +14,9 @@ std::string coordinates_text(float lat, float lon) {
     return text;
 }
 
-std::string outside_grid_problem(std::string_view site, float lat, float lon) {
-    std::string problem = std::string(site) + " " + coordinates_text(lat, lon) + " lies outside the grid (" + grid_domain_text +
-                          "); its values come from the nearest edge of the grid";
+std::string outside_grid_problem(std::string_view site, float lat, float lon, std::string_view outcome) {
+    std::string problem =
+        std::string(site) + " " + coordinates_text(lat, lon) + " lies outside the grid (" + grid_domain_text + "); " + std::string(outcome);
     if (inside_grid(lon, lat)) problem += "; with latitude and longitude swapped it would lie inside";
     return problem;
 }

@@ -30,7 +30,8 @@ std::string coordinates_text(float lat, float lon);
 // What is said of the site `site` (a name in quotes, or "the site") outside the
 // domain: where its values come from, and whether swapping its coordinates would
 // put it inside.
-std::string outside_grid_problem(std::string_view site, float lat, float lon);
+std::string outside_grid_problem(std::string_view site, float lat, float lon,
+                                 std::string_view outcome = "its values come from the nearest edge of the grid");
 
 // Values of one day are stored column by column, the row index varying fastest.
 constexpr int grid_position(int row, int col) { return (row - 1) + grid_rows * (col - 1); }

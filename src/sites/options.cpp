@@ -39,9 +39,11 @@ const std::string& sites_usage() {
                                          "  -q, --quiet       no progress line\n"
                                          "      --separator C the list's separator: , ; or tab (default: its header's)\n"
                                          "      --columns N,A,O  the headers of the name, latitude and longitude columns\n"
-                                         "      --strict      a site outside the grid (") +
+                                         "      --outside-grid edge|missing|error  what a site outside the grid (") +
                                      grid_domain_text +
-                                     ") is an error, not a warning\n"
+                                     ") gets:\n"
+                                     "                    the edge's values (default), no values, or the run refuses it\n"
+                                     "      --strict      the same as --outside-grid error\n"
                                      "  -h, --help        show this text and exit\n"
                                      "      --version     show the version and exit\n"
                                      "\n"
@@ -85,9 +87,10 @@ std::array<std::string, 3> parse_columns(const std::string& text) {
     return {names[0], names[1], names[2]};
 }
 
-constexpr std::array<std::string_view, 17> long_options = {"--input",        "--text",    "--netcdf",  "--csv",     "--ground", "--ground-obs",
-                                                           "--ground-range", "--link",    "--compare", "--jobs",    "--quiet",  "--strict",
-                                                           "--separator",    "--columns", "--help",    "--version", "--"};
+constexpr std::array<std::string_view, 19> long_options = {
+    "--input",     "--text",    "--netcdf", "--csv",     "--ground", "--ground-obs",   "--ground-range",
+    "--link",      "--compare", "--jobs",   "--quiet",   "--strict", "--outside-grid", "--ground-instrument",
+    "--separator", "--columns", "--help",   "--version", "--"};
 
 // How many single-character edits turn `a` into `b`.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
@@ -199,7 +202,20 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
         } else if (name == "-q" || name == "--quiet") {
             flag(options.quiet);
         } else if (name == "--strict") {
-            flag(options.strict);
+            bool strict = false;
+            flag(strict);
+            options.outside_grid = OutsideGrid::error;
+        } else if (name == "--outside-grid") {
+            const std::string policy = take_value();
+            if (policy == "edge") {
+                options.outside_grid = OutsideGrid::edge;
+            } else if (policy == "missing") {
+                options.outside_grid = OutsideGrid::missing;
+            } else if (policy == "error") {
+                options.outside_grid = OutsideGrid::error;
+            } else {
+                throw UsageError{"--outside-grid wants edge, missing or error, not '" + policy + "'"};
+            }
         } else if (name == "--separator") {
             options.list_shape.separator = parse_separator(take_value());
         } else if (name == "--columns") {

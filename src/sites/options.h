@@ -11,6 +11,9 @@
 
 namespace ozone {
 
+// What a site outside the grid gets: the edge's values, none, or the run refuses it.
+enum class OutsideGrid { edge, missing, error };
+
 struct SitesOptions {
     std::string sites;                            // the site list, or "-" for standard input
     std::string input = ".";                      // the folder of the three grid files
@@ -25,8 +28,8 @@ struct SitesOptions {
     std::optional<std::string> compare;           // --compare: statistics of estimates against ground data
     unsigned jobs = 0;                            // threads; 0 until set
     bool quiet = false;
-    bool strict = false;   // a site outside the grid is an error, not a warning
-    ListShape list_shape;  // --separator and --columns
+    OutsideGrid outside_grid = OutsideGrid::edge;  // --outside-grid (--strict: error)
+    ListShape list_shape;                          // --separator and --columns
     bool help = false;
     bool version = false;
 };

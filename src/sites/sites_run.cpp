@@ -106,10 +106,12 @@ public:
 private:
     // The sites, and the list's other columns, with the warnings the list calls for.
     void read_list() {
-        sites_ = read_site_list_file(
-            options_.sites, {.file_names = options_.text.has_value(), .strict = options_.strict, .names_on_each_row = options_.csv.has_value()},
-            &other_columns_, options_.list_shape);
-        for (const std::string& warning : site_list_warnings(sites_)) report_warning(warning);
+        sites_ = read_site_list_file(options_.sites,
+                                     {.file_names = options_.text.has_value(),
+                                      .strict = options_.outside_grid == OutsideGrid::error,
+                                      .names_on_each_row = options_.csv.has_value()},
+                                     &other_columns_, options_.list_shape);
+        for (const std::string& warning : site_list_warnings(sites_, options_.outside_grid == OutsideGrid::missing)) report_warning(warning);
     }
 
     // The --ground files, read before any grid file: a fault in them shows at once;
@@ -189,7 +191,10 @@ private:
                 const std::size_t group = part % groups;
                 const DayBand& band = bands[part / groups];
                 for (std::size_t i = sites_before(group); i < sites_before(group + 1); ++i) {
-                    const SiteSeries series = builder.build(sites_[i], with_rows, band);
+                    // A site outside the grid gets no values with --outside-grid missing.
+                    const SiteSeries series = sites_[i].outside_grid && options_.outside_grid == OutsideGrid::missing
+                                                  ? builder.build_missing(sites_[i], with_rows, band)
+                                                  : builder.build(sites_[i], with_rows, band);
                     for (const auto& output : outputs_) output->add_site(part % slots, i - sites_before(group), sites_[i], series);
                 }
                 for (const auto& output : outputs_) output->complete_part(part % slots);

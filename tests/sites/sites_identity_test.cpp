@@ -306,6 +306,52 @@ TEST(SitesDates, ADayNotInTheCalendarNeverTakesARealDaysPlace) {
 #endif
 }
 
+// What a site outside the grid gets: the edge's values, none at all (its days stay,
+// every value missing), or the run refuses it; a site inside is the same in each.
+TEST(SitesOutsideGrid, EdgeMissingOrError) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    // One thread, the site outside first: the site after it is built on the same tables.
+    dir.write("sites.csv", "name,lat,lon\nIzana,28.31,-16.5\ninside,52.10,5.18\n");
+    const auto run = [&](const char* policy) {
+        return testing::run_sites(
+            dir.path(), {"sites.csv", "--csv", std::string(policy) + ".csv", "--text", std::string(policy), "-q", "-j1", "--outside-grid", policy});
+    };
+    const auto edge = run("edge");
+    ASSERT_EQ(edge.status, 0) << edge.err;
+    const auto missing = run("missing");
+    ASSERT_EQ(missing.status, 0) << missing.err;
+    EXPECT_NE(missing.err.find("'Izana' (28.31, -16.5) lies outside the grid (31N-80N, 25W-35E); it gets no values (--outside-grid missing)"),
+              std::string::npos)
+        << missing.err;
+    const auto rows_of = [&](const std::string& csv, const std::string& site) {
+        std::vector<std::string> rows;
+        std::istringstream lines(dir.read(csv));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with(site + ",")) rows.push_back(line);
+        }
+        return rows;
+    };
+    EXPECT_EQ(rows_of("edge.csv", "inside"), rows_of("missing.csv", "inside"));
+    const std::vector<std::string> edge_rows = rows_of("edge.csv", "Izana");
+    const std::vector<std::string> missing_rows = rows_of("missing.csv", "Izana");
+    ASSERT_EQ(edge_rows.size(), missing_rows.size());
+    EXPECT_NE(std::count_if(edge_rows.begin(), edge_rows.end(), [](const std::string& row) { return !row.ends_with(",,,,"); }), 0);
+    for (const std::string& row : missing_rows) EXPECT_TRUE(row.ends_with(",,,,")) << row;
+    EXPECT_TRUE(dir.read("edge/inside.txt") == dir.read("missing/inside.txt"));
+    // Every line of the text series carries the missing markers.
+    std::istringstream series(dir.read("missing/Izana.txt"));
+    std::size_t lines = 0;
+    for (std::string line; std::getline(series, line);) {
+        if (++lines <= header_lines) continue;
+        EXPECT_EQ(line.substr(19, 5) + line.substr(29, 3), "-99.9-99") << line;
+    }
+    EXPECT_GT(lines, 20089u);
+    const auto error = run("error");
+    EXPECT_EQ(error.status, 4);
+    EXPECT_NE(error.err.find("which --outside-grid error (--strict) refuses"), std::string::npos) << error.err;
+}
+
 #ifdef OZONE_HAVE_NETCDF
 TEST_F(SitesIdentity, NetcdfHoldsEachDatesLastRow) {
     int file = -1;

@@ -43,8 +43,13 @@ public:
     // the band is the whole series): outputs that take the merged days from the
     // tables need no rows.
     SiteSeries build(const ListedSite& site, bool with_rows, const DayBand& band);
+    // The same for a site that gets no values (outside the grid, with --outside-grid
+    // missing): every day of the band missing, on the same dates.
+    SiteSeries build_missing(const ListedSite& site, bool with_rows, const DayBand& band);
 
 private:
+    // The store's places of the points the estimator reads, for the tiles.
+    void use_points_of(const SiteEstimator& estimator);
     // Estimates the site's values of the stored days of `run`, a tile at a time, and
     // calls take(tile) for each tile with any day read. With `covering`, the tables of
     // the satellite, the days where it gives both columns are read by no one: the

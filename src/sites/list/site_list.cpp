@@ -368,8 +368,9 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
         }
         if (refused_outside.size() > listed) which += " and " + std::to_string(refused_outside.size() - listed) + " more";
         const std::string count = refused_outside.size() == 1 ? "a site lies" : std::to_string(refused_outside.size()) + " sites lie";
-        throw list.failure_at(refused_outside.front().offset,
-                              count + " outside the grid (" + grid_domain_text + "), which --strict refuses (" + which + "); nothing written");
+        throw list.failure_at(
+            refused_outside.front().offset,
+            count + " outside the grid (" + grid_domain_text + "), which --outside-grid error (--strict) refuses (" + which + "); nothing written");
     }
     // A list whose every site lies outside can only give edge values: most often its
     // latitudes and longitudes are swapped.
@@ -382,7 +383,7 @@ std::vector<ListedSite> read_site_list(std::string_view text, std::string_view f
     return sites;
 }
 
-std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites) {
+std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites, bool outside_missing) {
     constexpr std::size_t told_one_by_one = 10;
     std::vector<std::string> warnings;
     const auto first_east = std::find_if(sites.begin(), sites.end(), [](const ListedSite& site) { return site.typed_east.has_value(); });
@@ -399,7 +400,9 @@ std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites
         if (!site.outside_grid) continue;
         if (++outside > told_one_by_one) continue;
         warnings.push_back(warning_line(std::string(site.place.file_name()) + ", line " + std::to_string(site.place.line()) + ": " +
-                                        outside_grid_problem("'" + site.name + "'", site.lat, site.lon)));
+                                        outside_grid_problem("'" + site.name + "'", site.lat, site.lon,
+                                                             outside_missing ? "it gets no values (--outside-grid missing)"
+                                                                             : "its values come from the nearest edge of the grid")));
     }
     if (outside > told_one_by_one) {
         warnings.push_back(warning_line(std::to_string(outside) + " sites in all lie outside the grid"));

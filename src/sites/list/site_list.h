@@ -69,6 +69,6 @@ std::string_view name_problem(std::string_view name, ListRules rules);
 // What the run says of the list before any work: one line for the longitudes
 // counted from 0 to 360, one for each of the first ten sites outside the grid, and
 // their number when there are more.
-std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites);
+std::vector<std::string> site_list_warnings(const std::vector<ListedSite>& sites, bool outside_missing = false);
 
 }  // namespace ozone

@@ -37,7 +37,12 @@ std::string history_line(const std::string& time, const SitesOptions& options) {
     if (options.text) line += " --text " + resolved_path(*options.text);
     if (options.netcdf) line += " --netcdf " + resolved_path(*options.netcdf);
     if (options.csv) line += " --csv " + (*options.csv == "-" ? std::string("-") : resolved_path(*options.csv));
-    if (options.strict) line += " --strict";
+    if (options.outside_grid != OutsideGrid::edge)
+        line += options.outside_grid == OutsideGrid::missing ? " --outside-grid missing" : " --outside-grid error";
+    for (const std::string& ground : options.ground) line += " --ground " + resolved_path(ground);
+    if (options.direct_sun_only) line += " --ground-obs direct-sun";
+    if (options.ground_instrument) line += " --ground-instrument " + std::string(instrument_name(*options.ground_instrument));
+    if (options.link_column) line += " --link '" + *options.link_column + "'";
     return line + " " + (options.sites == "-" ? std::string("-") : resolved_path(options.sites));
 }
 

@@ -320,8 +320,9 @@ TEST(SiteList, SitesOutsideTheGrid) {
         // Every site outside is listed, up to ten, in an error's words: nothing was
         // written, so nothing comes from the grid's edge.
         EXPECT_NE(failure.diagnostic.find("sites.csv, line 3, column 9"), std::string::npos) << failure.diagnostic;
-        EXPECT_NE(failure.diagnostic.find("12 sites lie outside the grid (31N-80N, 25W-35E), which --strict refuses (line 3 'swapped' "
-                                          "(5.18, 52.1), line 4 'Izana' (28.31, -16.5), line 5 'far0' (-33.9, 151.2)"),
+        EXPECT_NE(failure.diagnostic.find(
+                      "12 sites lie outside the grid (31N-80N, 25W-35E), which --outside-grid error (--strict) refuses (line 3 'swapped' "
+                      "(5.18, 52.1), line 4 'Izana' (28.31, -16.5), line 5 'far0' (-33.9, 151.2)"),
                   std::string::npos)
             << failure.diagnostic;
         EXPECT_NE(failure.diagnostic.find("line 12 'far7' (-33.9, 151.2) and 2 more); nothing written"), std::string::npos) << failure.diagnostic;
