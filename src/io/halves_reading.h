@@ -15,7 +15,7 @@
 
 namespace ozone {
 
-// The four steps of a reading in halves, each the caller's own.
+// The five steps of a reading in halves, each the caller's own.
 //   read_second(): reads the second half into a store of its own; whether it read
 //     without a warning. Runs on the new thread; its failures are dropped, as the first
 //     reader meets them again in order.

@@ -22,7 +22,8 @@ inline constexpr std::array<std::int32_t, 12> month_days = {31, 28, 31, 30, 31, 
 constexpr std::size_t month_slot(std::int32_t month) { return static_cast<std::size_t>(month - 1); }
 }  // namespace calendar_tables
 
-// Day of year; `month` must be 1..12, `day` is not checked (April 31 is May 1).
+// Returns the day of the year (the series' jul column), under the name the series
+// program gives it; `month` must be 1..12, `day` is not checked (April 31 is May 1).
 constexpr std::int32_t julianday(std::int32_t year, std::int32_t month, std::int32_t day) {
     using namespace calendar_tables;
     const auto& days_before = is_leap_year(year) ? days_before_leap : days_before_normal;

@@ -18,8 +18,8 @@ inline constexpr int value_too_large = 8;
 inline constexpr int is_directory = 8;
 inline constexpr int file_failure = 12;
 inline constexpr int input_ended = 12;
-inline constexpr int usage = 2;          // an unknown argument or option
-inline constexpr int bad_site_list = 4;  // a site list that cannot be used
+inline constexpr int usage = 2;      // an unknown argument or option
+inline constexpr int bad_input = 4;  // a site list or a ground file that cannot be used
 }  // namespace exit_status
 
 // A diagnostic shows this many bytes of a long line before and after the fault.

@@ -58,7 +58,7 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
         const auto need = [&](std::string_view name) {
             const int at = field_named(fields, name);
             if (at < 0) {
-                throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(first) + 1,
+                throw located_failure(exit_status::bad_input, where, static_cast<std::int64_t>(first) + 1,
                                       "the table's fields hold no '" + std::string(name) + "'");
             }
             return at;
@@ -77,7 +77,7 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
     }
     const auto field = [&](int index) {
         if (static_cast<std::size_t>(index) >= fields.size()) {
-            throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(line.size()) + 1,
+            throw located_failure(exit_status::bad_input, where, static_cast<std::int64_t>(line.size()) + 1,
                                   "the record has " + std::to_string(fields.size()) + " fields, too few for the table's fields");
         }
         const Piece& piece = fields[static_cast<std::size_t>(index)];
@@ -97,7 +97,7 @@ void ExtendedCsvReader::take_line(std::string_view whole_line, long line_number)
         }
     } else if (table_ == Table::daily) {
         if (!have_station_)
-            throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(first) + 1, "a #DAILY record before any #PLATFORM");
+            throw located_failure(exit_status::bad_input, where, static_cast<std::int64_t>(first) + 1, "a #DAILY record before any #PLATFORM");
         GroundRecord record;
         record.station_number = station_;
         record.station_code = station_code_;

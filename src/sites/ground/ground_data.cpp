@@ -320,8 +320,8 @@ GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSit
     // Ground data of which nothing links would give a comparison of no pairs: a
     // list whose ids are in a column of another name, or of another kind of id.
     if (!collected.linked_any() && unlinked > 0) {
-        throw run_failure(exit_status::bad_site_list, "not one ground station links to a site of the list: " + links.description() +
-                                                          "; the ground data holds the stations " + named(stations, unlinked));
+        throw run_failure(exit_status::bad_input, "not one ground station links to a site of the list: " + links.description() +
+                                                      "; the ground data holds the stations " + named(stations, unlinked));
     }
     if (unlinked > 0) {
         unlinked_warning_ = warning_line(std::to_string(unlinked) + " ground stations have no site in the list (" + named(stations, unlinked) +

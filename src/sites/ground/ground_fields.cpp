@@ -22,7 +22,7 @@ std::size_t first_non_blank(std::string_view text) {
 }  // namespace
 
 RunFailure GroundField::failure(std::string_view problem, std::size_t index) const {
-    return located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(offset + index) + where.first_column, problem);
+    return located_failure(exit_status::bad_input, where, static_cast<std::int64_t>(offset + index) + where.first_column, problem);
 }
 
 std::uint32_t station_id(const GroundField& field, std::string_view& code) {
@@ -128,7 +128,7 @@ float ozone_amount(const GroundField& field) {
     if (read.problem.error != FieldError::none) {
         RunFailure failure = field_failure(
             field.where, static_cast<std::int64_t>(field.offset + first) + field.where.first_column + read.problem.offset, read.problem.error);
-        failure.status = read.problem.error == FieldError::too_large ? exit_status::value_too_large : exit_status::bad_site_list;
+        failure.status = read.problem.error == FieldError::too_large ? exit_status::value_too_large : exit_status::bad_input;
         throw failure;
     }
     if (!std::isfinite(read.value)) throw field.failure("an amount of ozone that is not a finite number", first);

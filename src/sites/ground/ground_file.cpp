@@ -45,7 +45,7 @@ bool next_line(LineReader& lines, const std::string& path, std::string_view& lin
     const auto fault_at = [&](std::size_t index, std::string_view problem) {
         const std::size_t first = index > 40 ? index - 40 : 0;
         const TextPosition where{path, lines.line_number(), line.substr(first, 80), reading_ground_data, static_cast<std::int64_t>(first) + 1};
-        return located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(index) + 1, problem);
+        return located_failure(exit_status::bad_input, where, static_cast<std::int64_t>(index) + 1, problem);
     };
     if (lines.line_cut()) throw fault_at(line.size(), "a line longer than " + std::to_string(kept_line_length) + " characters");
     if (const std::size_t cr = line.find('\r'); cr != std::string_view::npos) {
@@ -154,9 +154,9 @@ bool read_in_its_form(int fd, const struct stat& info, const std::string& path, 
         return false;
     }
     if (first_comment > 0) {
-        throw run_failure(exit_status::bad_site_list, "a comment line (*) in " + path + ", line " + std::to_string(first_comment) + ", while " +
-                                                          std::string(reading_ground_data) +
-                                                          ": only an extended CSV, whose first table is #CONTENT or #PLATFORM, has comments");
+        throw run_failure(exit_status::bad_input, "a comment line (*) in " + path + ", line " + std::to_string(first_comment) + ", while " +
+                                                      std::string(reading_ground_data) +
+                                                      ": only an extended CSV, whose first table is #CONTENT or #PLATFORM, has comments");
     }
     if (looks_like_plain_ground_csv(first)) {
         PlainGroundCsvReader reader(path, take);
@@ -167,7 +167,7 @@ bool read_in_its_form(int fd, const struct stat& info, const std::string& path, 
     // The master file, whose records begin with eleven digits: station and date.
     if (const std::string_view start = first.substr(0, 11); start.size() < 11 || !std::all_of(start.begin(), start.end(), is_digit)) {
         const TextPosition where{path, lines.line_number(), first.substr(0, 80), reading_ground_data};
-        throw located_failure(exit_status::bad_site_list, where, 1,
+        throw located_failure(exit_status::bad_input, where, 1,
                               "a file of no known form of ground data: no extended CSV (its first line is no #TABLE, such as #CONTENT), no plain "
                               "CSV (no header naming id or name, date and o3), no master file (no station and date in columns 1-11)");
     }

@@ -24,7 +24,7 @@ void add_folder(const std::string& folder, std::vector<std::string>& files) {
         if (entry->is_regular_file(kind_error)) found.push_back(entry->path().string());
     }
     if (error) throw file_failure(folder, "read the folder", error.value());
-    if (found.empty()) throw run_failure(exit_status::bad_site_list, "the ground data folder " + folder + " holds no file");
+    if (found.empty()) throw run_failure(exit_status::bad_input, "the ground data folder " + folder + " holds no file");
     std::sort(found.begin(), found.end());
     files.insert(files.end(), found.begin(), found.end());
 }

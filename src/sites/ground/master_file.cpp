@@ -55,7 +55,7 @@ std::int32_t number_in(std::string_view line, const TextPosition& where, Columns
         digits = true;
     }
     if (!digits && !columns.may_be_blank) {
-        throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(columns.first), std::string("no ") + columns.what);
+        throw located_failure(exit_status::bad_input, where, static_cast<std::int64_t>(columns.first), std::string("no ") + columns.what);
     }
     return digits ? value : -1;
 }
@@ -211,7 +211,7 @@ void MasterFileReader::take_line(std::string_view given, long line_number) const
         // Shown with the part of the line around it: blanks may run on for a megabyte.
         const std::size_t first = extra > 40 ? extra - 40 : 0;
         const TextPosition around{file_name_, line_number, line.substr(first, 80), reading_ground_data, static_cast<std::int64_t>(first) + 1};
-        throw located_failure(exit_status::bad_site_list, around, static_cast<std::int64_t>(extra) + 1, "text after column 29");
+        throw located_failure(exit_status::bad_input, around, static_cast<std::int64_t>(extra) + 1, "text after column 29");
     }
     GroundRecord record;
     record.station_number = static_cast<std::uint32_t>(number_in(line, where, station_columns));
@@ -220,7 +220,7 @@ void MasterFileReader::take_line(std::string_view given, long line_number) const
     record.day = number_in(line, where, day_columns);
     if (const std::string problem = date_problem(record.year, record.month, record.day); !problem.empty()) {
         const std::size_t column = is_valid_month(record.month) ? day_columns.first : month_columns.first;
-        throw located_failure(exit_status::bad_site_list, where, static_cast<std::int64_t>(column), problem);
+        throw located_failure(exit_status::bad_input, where, static_cast<std::int64_t>(column), problem);
     }
     for (const Columns& columns : unread_columns) number_in(line, where, columns);
     record.instrument = instrument_coded(number_in(line, where, instrument_columns));

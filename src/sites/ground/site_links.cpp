@@ -57,9 +57,9 @@ SiteLinks::SiteLinks(const std::vector<ListedSite>& sites, const std::vector<Lis
     if (link_column && linking.empty()) {
         std::string headers;
         for (const ListColumn& column : columns) headers += (headers.empty() ? "'" : ", '") + quoted_text(column.header) + "'";
-        throw run_failure(exit_status::bad_site_list, "--link " + quoted_text(*link_column) + ": the list has no such column" +
-                                                          (headers.empty() ? std::string(" (it has none besides the name and coordinates)")
-                                                                           : "; its other columns are " + headers));
+        throw run_failure(exit_status::bad_input, "--link " + quoted_text(*link_column) + ": the list has no such column" +
+                                                      (headers.empty() ? std::string(" (it has none besides the name and coordinates)")
+                                                                       : "; its other columns are " + headers));
     }
     site_ids_.resize(sites.size());
     for (const ListColumn* column : linking) {

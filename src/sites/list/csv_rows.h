@@ -58,7 +58,7 @@ public:
     std::shared_ptr<const ListText> kept() const;
 
     // The failure for `problem` at byte `offset` (status 4 unless given).
-    RunFailure failure_at(std::size_t offset, std::string_view problem, int status = exit_status::bad_site_list) const;
+    RunFailure failure_at(std::size_t offset, std::string_view problem, int status = exit_status::bad_input) const;
     // The failure for a bad number whose fault is at byte `offset`.
     RunFailure number_failure_at(std::size_t offset, FieldError error) const;
 
