@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -164,8 +163,7 @@ bool read_in_its_form(int fd, const struct stat& info, const std::string& path, 
         reader.finish();
         return false;
     }
-    // The master file, whose records begin with eleven digits: station and date.
-    if (const std::string_view start = first.substr(0, 11); start.size() < 11 || !std::all_of(start.begin(), start.end(), is_digit)) {
+    if (!looks_like_master_record(first)) {
         const TextPosition where{path, lines.line_number(), first.substr(0, 80), reading_ground_data};
         throw located_failure(exit_status::bad_input, where, 1,
                               "a file of no known form of ground data: no extended CSV (its first line is no #TABLE, such as #CONTENT), no plain "

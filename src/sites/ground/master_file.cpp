@@ -184,11 +184,8 @@ bool read_plain_record(std::string_view line, GroundRecord& record) {
 }  // namespace
 
 bool looks_like_master_record(std::string_view line) {
-    if (line.size() < record_length || trimmed(line.substr(record_length)).size() != 0) return false;
-    for (std::size_t i = 0; i < 11; ++i) {
-        if (!is_digit(line[i])) return false;
-    }
-    return true;
+    const std::string_view start = line.substr(0, day_columns.first + day_columns.width - 1);
+    return start.size() == 11 && std::all_of(start.begin(), start.end(), is_digit);
 }
 
 bool MasterFileReader::take_plain_record(std::string_view line) const {

@@ -27,8 +27,9 @@ private:
     TakeGroundRecord take_;
 };
 
-// Whether `line` has the shape of a master file record: 29 characters, the first
-// eleven digits (station, year, month, day).
+// Whether `line` begins as a master file record does: eleven digits (station, year,
+// month, day); the reader checks the rest, a record whose trailing blanks were
+// stripped included.
 bool looks_like_master_record(std::string_view line);
 
 }  // namespace ozone

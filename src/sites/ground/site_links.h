@@ -40,8 +40,6 @@ public:
 
     // The sites of `record`'s station, each once, into `sites` (emptied first).
     void sites_of(const GroundRecord& record, std::vector<std::uint32_t>& sites) const;
-    // The sites of station number `number`.
-    auto sites_numbered(std::uint32_t number) const { return by_number_.equal_range(number); }
 
     // What the list links by, for the message when nothing links: its id columns
     // with a few of their values, or that it has none.
