@@ -21,6 +21,15 @@ inline constexpr std::int32_t day_capacity = 25000;
 // end of the span in which every fourth year is a leap year.
 inline constexpr std::int32_t last_dated_day_index = day_index(2099, julianday(2099, 12, 31));
 
+// The days a run keeps, by day index, both ends included: by default every day a
+// dated output can hold.
+struct DayPeriod {
+    std::int32_t first = 1;
+    std::int32_t last = last_dated_day_index;
+
+    bool holds(std::int32_t index) const { return index >= first && index <= last; }
+};
+
 // What a file's days are used for, which decides the days that must be skipped.
 enum class FileRole {
     day_tables,  // model and first satellite: stored by day index, 1 to day_capacity

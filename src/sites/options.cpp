@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "grid/grid.h"
@@ -35,6 +36,8 @@ const std::string& sites_usage() {
                                          "      --link COLUMN the list's column of station ids (default: each headed\n"
                                          "                    woudc_id, platform_id, gaw_id, station_id or id)\n"
                                          "      --compare FILE statistics of o3_inter against the ground data, per station\n"
+                                         "      --from DATE   only the days from DATE (YYYY-MM-DD) on, in every output\n"
+                                         "      --to DATE     only the days up to DATE, in every output\n"
                                          "  -j, --jobs N      threads to use (default: the number of cores)\n"
                                          "  -q, --quiet       no progress line\n"
                                          "      --separator C the list's separator: , ; or tab (default: its header's)\n"
@@ -87,9 +90,9 @@ std::array<std::string, 3> parse_columns(const std::string& text) {
     return {names[0], names[1], names[2]};
 }
 
-constexpr std::array<std::string_view, 19> long_options = {
-    "--input",     "--text",    "--netcdf", "--csv",     "--ground", "--ground-obs",   "--ground-range",
-    "--link",      "--compare", "--jobs",   "--quiet",   "--strict", "--outside-grid", "--ground-instrument",
+constexpr std::array<std::string_view, 21> long_options = {
+    "--input",     "--text",    "--netcdf", "--csv",     "--ground", "--ground-obs", "--ground-range", "--link",
+    "--compare",   "--from",    "--to",     "--jobs",    "--quiet",  "--strict",     "--outside-grid", "--ground-instrument",
     "--separator", "--columns", "--help",   "--version", "--"};
 
 // How many single-character edits turn `a` into `b`.
@@ -132,6 +135,20 @@ GroundRange parse_ground_range(const std::string& text) {
         throw UsageError{"--ground-range wants MIN,MAX in DU, 0 <= MIN < MAX (as 100,700), not '" + text + "'"};
     }
     return range;
+}
+
+// The day index of a date YYYY-MM-DD of 1950-2099, for --from and --to.
+std::int32_t parse_period_date(const std::string& option, const std::string& text) {
+    bool shaped = text.size() == 10;
+    for (std::size_t i = 0; shaped && i < text.size(); ++i) shaped = (i == 4 || i == 7) ? text[i] == '-' : is_digit(text[i]);
+    if (!shaped) throw UsageError{option + " wants a date YYYY-MM-DD, not '" + text + "'"};
+    const auto number = [&](std::size_t at, std::size_t length) { return std::stoi(text.substr(at, length)); };
+    const std::int32_t year = number(0, 4);
+    const std::int32_t month = number(5, 2);
+    const std::int32_t day = number(8, 2);
+    if (const std::string problem = date_problem(year, month, day); !problem.empty()) throw UsageError{option + " " + text + ": " + problem};
+    if (year < epoch_year || year > 2099) throw UsageError{option + " wants a date from " + epoch_iso_date + " to 2099-12-31, not " + text};
+    return day_index(year, julianday(year, month, day));
 }
 
 }  // namespace
@@ -197,6 +214,10 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
             options.link_column = take_value();
         } else if (name == "--compare") {
             options.compare = take_value();
+        } else if (name == "--from" || name == "--to") {
+            const std::int32_t index = parse_period_date(name, take_value());
+            if (!options.period) options.period.emplace();
+            (name == "--from" ? options.period->first : options.period->last) = index;
         } else if (name == "-j" || name == "--jobs") {
             options.jobs = parse_jobs(take_value());
         } else if (name == "-q" || name == "--quiet") {
@@ -243,6 +264,9 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     }
     for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv, &options.compare}) {
         if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};
+    }
+    if (options.period && options.period->first > options.period->last) {
+        throw UsageError{"--from " + iso_date_of_index(options.period->first) + " lies after --to " + iso_date_of_index(options.period->last)};
     }
     if (options.netcdf && options.csv && *options.netcdf == *options.csv) throw UsageError{"--netcdf and --csv name the same file"};
     // Two outputs on one stream would interleave.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "series/day_placement.h"
 #include "sites/ground/ground_data.h"
 #include "sites/list/site_list.h"
 
@@ -26,6 +27,7 @@ struct SitesOptions {
     GroundRange ground_range;                     // --ground-range
     std::optional<Instrument> ground_instrument;  // --ground-instrument
     std::optional<std::string> compare;           // --compare: statistics of estimates against ground data
+    std::optional<DayPeriod> period;              // --from and --to: the days kept
     unsigned jobs = 0;                            // threads; 0 until set
     bool quiet = false;
     OutsideGrid outside_grid = OutsideGrid::edge;  // --outside-grid (--strict: error)

@@ -119,9 +119,9 @@ private:
     void read_ground_data() {
         if (options_.ground.empty()) return;
         ground_files_ = ground_files(options_.ground);
-        ground_.emplace(
-            GroundOptions{ground_files_, options_.direct_sun_only, options_.link_column, options_.ground_range, options_.ground_instrument}, sites_,
-            other_columns_, last_dated_day_index);
+        ground_.emplace(GroundOptions{ground_files_, options_.direct_sun_only, options_.link_column, options_.ground_range,
+                                      options_.ground_instrument, options_.period.value_or(DayPeriod{})},
+                        sites_, other_columns_, last_dated_day_index);
     }
 
     // Every file the run reads or writes, for the check that no output replaces an
@@ -150,12 +150,18 @@ private:
 
     // The series' span, divided into bands of days when every output takes them and
     // there is more than one.
+    // Throws RunFailure (status 2) when the period holds none of the series' days.
     SeriesSpan divided_span(const GridDays& days, bool with_rows) const {
-        SeriesSpan span = series_span(days);
+        SeriesSpan span = series_span(days, options_.period.value_or(DayPeriod{}));
+        if (span.day_count() == 0) {
+            throw run_failure(exit_status::usage, "the period from --from " + iso_date_of_index(span.first_index) +
+                                                      " holds no day of the series, which ends on " + iso_date_of_index(span.last_index) +
+                                                      "; nothing written");
+        }
         if (with_rows) return span;
         std::int32_t band_days = std::numeric_limits<std::int32_t>::max();
         for (const auto& output : outputs_) band_days = std::min(band_days, output->band_days(span));
-        if (band_days > 0 && band_days < span.time_count) span.band_days = band_days;
+        if (band_days > 0 && band_days < span.day_count()) span.band_days = band_days;
         return span;
     }
 
@@ -167,7 +173,7 @@ private:
         for (const std::string& warning : appended_day_warnings(days, inputs_->files()[2].path, kinds)) report_warning(warning);
         // The ground data's, now that the series' days are known.
         if (ground_) {
-            for (const std::string& warning : ground_->warnings(span.time_count)) report_warning(warning);
+            for (const std::string& warning : ground_->warnings(span.last_index)) report_warning(warning);
         }
         for (const auto& output : outputs_) output->begin(span, slot_count);
     }
@@ -179,9 +185,10 @@ private:
         const std::size_t slots = ordered_slot_count(options_.jobs);
         const bool with_rows = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->reads_rows(); });
         const SeriesSpan span = divided_span(days, with_rows);
-        const std::vector<DayBand> bands = span.band_days > 0 ? day_bands(days, span.band_days, span.time_count) : std::vector{whole_series(days)};
+        const std::vector<DayBand> bands =
+            span.band_days > 0 ? day_bands(days, span.band_days, span.first_index, span.last_index) : std::vector{whole_series(days)};
         begin_outputs(days, span, slots);
-        const IsoDates dates(span.band_days > 0 ? span.time_count : 0);
+        const IsoDates dates(span.band_days > 0 ? span.last_index : 0);
         std::size_t per_part = 1;
         for (const auto& output : outputs_) per_part = std::max(per_part, output->sites_per_part());
         const std::size_t groups = (sites_.size() + per_part - 1) / per_part;
@@ -213,10 +220,10 @@ private:
         std::string line = program_name() + ": " + std::to_string(written) + " of " + std::to_string(sites_.size()) + " sites written";
         bool last = written == sites_.size();
         if (span.band_days > 0) {
-            const std::int32_t band_end = static_cast<std::int32_t>(part / groups + 1) * span.band_days;
-            const std::int32_t last_day = std::min(band_end, span.time_count);
+            const std::int32_t band_end = span.first_index - 1 + static_cast<std::int32_t>(part / groups + 1) * span.band_days;
+            const std::int32_t last_day = std::min(band_end, span.last_index);
             line += " to " + std::string(dates.of(last_day));
-            last = last && last_day == span.time_count;
+            last = last && last_day == span.last_index;
         }
         progress_.show(line, last);
     }

@@ -17,12 +17,12 @@ std::vector<RowRun> whole_parts(const FileDays& parts) {
 
 // Appends each row of `parts` to the runs of its band, in file order.
 template <typename RunsOf>
-void sort_into_bands(const FileDays& parts, std::int32_t band_days, std::vector<DayBand>& bands, RunsOf runs_of) {
+void sort_into_bands(const FileDays& parts, std::int32_t band_days, std::int32_t first_index, std::vector<DayBand>& bands, RunsOf runs_of) {
     for (const PointDays& part : parts) {
         for (std::size_t row = 0; row < part.size(); ++row) {
             const std::int32_t index = part.date(row).index;
-            if (index < 1) continue;
-            const auto band = static_cast<std::size_t>((index - 1) / band_days);
+            if (index < first_index) continue;
+            const auto band = static_cast<std::size_t>((index - first_index) / band_days);
             if (band >= bands.size()) continue;
             std::vector<RowRun>& runs = runs_of(bands[band]);
             if (!runs.empty() && runs.back().days == &part && runs.back().end == row) {
@@ -44,16 +44,17 @@ DayBand whole_series(const GridDays& days) {
             .second_satellite = whole_parts(days.second_satellite)};
 }
 
-std::vector<DayBand> day_bands(const GridDays& days, std::int32_t band_days, std::int32_t time_count) {
-    const std::int32_t count = std::max((time_count + band_days - 1) / band_days, 1);
+std::vector<DayBand> day_bands(const GridDays& days, std::int32_t band_days, std::int32_t first_index, std::int32_t last_index) {
+    const std::int32_t count = std::max((last_index - first_index + band_days) / band_days, 1);
     std::vector<DayBand> bands(static_cast<std::size_t>(count));
     for (std::int32_t b = 0; b < count; ++b) {
-        bands[static_cast<std::size_t>(b)].first_index = 1 + b * band_days;
-        bands[static_cast<std::size_t>(b)].end_index = 1 + (b + 1) * band_days;
+        bands[static_cast<std::size_t>(b)].first_index = first_index + b * band_days;
+        bands[static_cast<std::size_t>(b)].end_index = first_index + (b + 1) * band_days;
     }
-    sort_into_bands(days.model, band_days, bands, [](DayBand& band) -> std::vector<RowRun>& { return band.model; });
-    sort_into_bands(days.first_satellite, band_days, bands, [](DayBand& band) -> std::vector<RowRun>& { return band.first_satellite; });
-    sort_into_bands(days.second_satellite, band_days, bands, [](DayBand& band) -> std::vector<RowRun>& { return band.second_satellite; });
+    sort_into_bands(days.model, band_days, first_index, bands, [](DayBand& band) -> std::vector<RowRun>& { return band.model; });
+    sort_into_bands(days.first_satellite, band_days, first_index, bands, [](DayBand& band) -> std::vector<RowRun>& { return band.first_satellite; });
+    sort_into_bands(days.second_satellite, band_days, first_index, bands,
+                    [](DayBand& band) -> std::vector<RowRun>& { return band.second_satellite; });
     return bands;
 }
 

@@ -33,9 +33,9 @@ struct DayBand {
 // Every stored day, however dated, in one band from day index 1 on: the whole series.
 DayBand whole_series(const GridDays& days);
 
-// Bands of `band_days` days from day index 1 on, as many as cover `time_count` days
-// (at least one). A stored day dated before the first band or beyond the last is in
-// none.
-std::vector<DayBand> day_bands(const GridDays& days, std::int32_t band_days, std::int32_t time_count);
+// Bands of `band_days` days from day index `first_index` on, as many as cover the days
+// to `last_index` (at least one). A stored day dated before the first band or beyond
+// the last is in none.
+std::vector<DayBand> day_bands(const GridDays& days, std::int32_t band_days, std::int32_t first_index, std::int32_t last_index);
 
 }  // namespace ozone

@@ -9,7 +9,7 @@
 
 namespace ozone {
 
-SeriesSpan series_span(const GridDays& days) {
+SeriesSpan series_span(const GridDays& days, DayPeriod period) {
     std::int32_t last = day_index(last_merged_year, julianday(last_merged_year, 12, 31));
     for (const PointDays& appended : days.second_satellite) {
         for (std::size_t row = 0; row < appended.size(); ++row) {
@@ -17,7 +17,7 @@ SeriesSpan series_span(const GridDays& days) {
             if (date.in_calendar && date.index <= last_dated_day_index) last = std::max(last, date.index);
         }
     }
-    return {last};
+    return {.first_index = period.first, .last_index = std::min(last, period.last)};
 }
 
 std::vector<std::string> appended_day_warnings(const GridDays& days, std::string_view file_name, OutputKinds kinds) {

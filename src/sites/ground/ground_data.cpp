@@ -82,6 +82,7 @@ public:
             ++outside_;
             return;
         }
+        if (!options_.period.holds(index)) return;
         // The series may end before the last day kept: how many values each later day
         // holds is counted, for the warning once the series' days are known.
         if (index > last_merged_day_index) {

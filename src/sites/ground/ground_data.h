@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "series/day_placement.h"
 #include "sites/ground/ground_day.h"
 #include "sites/ground/ground_record.h"
 #include "sites/list/site_list.h"
@@ -31,6 +32,7 @@ struct GroundOptions {
     std::optional<std::string> link_column;  // --link: the list's column of station ids
     GroundRange range;                       // --ground-range
     std::optional<Instrument> instrument;    // --ground-instrument: the one kind kept
+    DayPeriod period;                        // --from and --to: days of other dates are left out unsaid
 };
 
 class GroundData {

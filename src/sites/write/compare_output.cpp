@@ -24,7 +24,7 @@ void CompareOutput::reserve(PendingOutputs& pending) {
 
 void CompareOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     file_->write(comparison_header);
-    time_count_ = span.time_count;
+    days_ = {span.first_index, span.last_index};
     parts_.resize(slot_count);
 }
 
@@ -35,10 +35,10 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
         part.unpaired.clear();
     }
     // The estimates by date, a date of several rows taking the last, as in the NetCDF file.
-    part.estimates.assign(static_cast<std::size_t>(time_count_), ComparedDay{});
+    part.estimates.assign(static_cast<std::size_t>(days_.last), ComparedDay{});
     for (const SeriesRow& row : series.rows) {
         const std::optional<std::int32_t> index = dated_index(row);
-        if (!index || *index > time_count_) continue;
+        if (!index || !days_.holds(*index)) continue;
         const DatedCell cell = dated_cell(row);
         part.estimates[static_cast<std::size_t>(*index - 1)] =
             cell.has_o3_inter ? ComparedDay{*index, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
@@ -56,7 +56,7 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
 }
 
 bool CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days) {
-    ground_by_day(days, time_count_, part.ground);
+    ground_by_day(days, days_.last, part.ground);
     part.pairs.clear();
     for (std::size_t day = 0; day < part.ground.size(); ++day) {
         if (part.estimates[day].index == 0 || std::isnan(part.ground[day])) continue;

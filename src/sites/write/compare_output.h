@@ -56,7 +56,7 @@ private:
     const GroundData& ground_;
     std::atomic<std::size_t> pairs_ = 0;
     std::optional<ByteFile> file_;
-    std::int32_t time_count_ = 0;
+    DayPeriod days_;  // the time axis
     std::vector<Part> parts_;
 };
 

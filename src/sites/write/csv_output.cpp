@@ -22,10 +22,10 @@ std::string csv_name_field(std::string_view name) {
     return field + '"';
 }
 
-char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
+char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates, DayPeriod days,
                     std::span<const std::vector<float>> ground_by_day) {
     const std::optional<std::int32_t> index = dated_index(row);
-    if (!index) return at;
+    if (!index || !days.holds(*index)) return at;
     at = std::copy(name_field.begin(), name_field.end(), at);
     *at++ = ',';
     std::memcpy(at, dates.of(*index).data(), IsoDates::date_length);
@@ -62,8 +62,8 @@ void CsvOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
     if (ground_ != nullptr) kinds_ = ground_->instruments();
     for (const Instrument kind : kinds_) header.insert(header.size() - 1, "," + ground_name("ground_o3", kind));
     file_->write(header);
-    dates_.emplace(span.time_count);
-    time_count_ = span.time_count;
+    dates_.emplace(span.last_index);
+    days_ = {span.first_index, span.last_index};
     parts_.resize(slot_count);
     ground_by_day_.assign(slot_count, std::vector<std::vector<float>>(kinds_.size()));
 }
@@ -74,14 +74,14 @@ void CsvOutput::add_site(std::size_t slot, std::size_t position, const ListedSit
     const std::string name_field = csv_name_field(site.name);
     std::vector<std::vector<float>>& ground = ground_by_day_[slot];
     for (std::size_t k = 0; k < kinds_.size(); ++k) {
-        ground_by_day(ground_->days_of(static_cast<std::size_t>(&site - sites_.data()), kinds_[k]), time_count_, ground[k]);
+        ground_by_day(ground_->days_of(static_cast<std::size_t>(&site - sites_.data()), kinds_[k]), days_.last, ground[k]);
     }
     // Room for every row at its longest, filled through a pointer; what was written
     // is used.
     const std::size_t needed = part.used + series.rows.size() * csv_row_room(name_field.size(), kinds_.size());
     if (part.room.size() < needed) part.room.resize(needed);
     char* at = part.room.data() + part.used;
-    for (const SeriesRow& row : series.rows) at = write_csv_row(at, name_field, row, *dates_, ground);
+    for (const SeriesRow& row : series.rows) at = write_csv_row(at, name_field, row, *dates_, days_, ground);
     part.used = static_cast<std::size_t>(at - part.room.data());
 }
 

@@ -32,11 +32,11 @@ inline std::size_t csv_row_room(std::size_t name_length, std::size_t ground_colu
 
 // Writes at `at` the line of one row of a site's series, with its ISO date and an
 // empty field for a missing value, for the source of a day without any value and for
-// the method of a missing o3_inter; nothing for a row beyond the dated span. For
-// each of `ground_by_day` (the site's ground means by day of a kind of instrument),
-// a last field holds the day's ground mean, empty where there is none. Returns the
-// line's end; at most csv_row_room characters.
-char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates,
+// the method of a missing o3_inter; nothing for a row outside `days`, which `dates`
+// covers. For each of `ground_by_day` (the site's ground means by day of a kind of
+// instrument), a last field holds the day's ground mean, empty where there is none.
+// Returns the line's end; at most csv_row_room characters.
+char* write_csv_row(char* at, std::string_view name_field, const SeriesRow& row, const IsoDates& dates, DayPeriod days,
                     std::span<const std::vector<float>> ground_by_day);
 
 class CsvOutput final : public SiteOutput {
@@ -61,7 +61,7 @@ private:
     const GroundData* ground_;
     std::optional<ByteFile> file_;
     std::optional<IsoDates> dates_;
-    std::int32_t time_count_ = 0;
+    DayPeriod days_;  // the time axis
     // A slot's lines, site after site, written into room kept from part to part:
     // grown when a part needs more, never cleared, so that no part pays to zero it.
     struct PartLines {

@@ -60,13 +60,13 @@ inline void place_values(DatedColumns& columns, std::size_t station, std::int32_
     columns.method[at] = cell.has_method() ? cell.method : fill_byte;
 }
 
-// Puts a row of the group's station `station` on its date, when the time axis (of
-// `time_count` days) and the columns have it; a date given by several rows takes the
+// Puts a row of the group's station `station` on its date, when the time axis (to
+// day index `last_index`) and the columns have it; a date given by several rows takes the
 // last of them, and a date without row keeps the fill values. Inline: every row of
 // every site passes through it.
-inline void place_on_date(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SeriesRow& row) {
+inline void place_on_date(DatedColumns& columns, std::int32_t last_index, std::size_t station, const SeriesRow& row) {
     const std::optional<std::int32_t> index = dated_index(row);
-    if (!index || *index > time_count || !holds_day(columns, *index)) return;
+    if (!index || *index > last_index || !holds_day(columns, *index)) return;
     place_values(columns, station, *index, row.o3_inter, row.o3_grid, row.index, row.method);
 }
 
@@ -74,16 +74,16 @@ inline void place_on_date(DatedColumns& columns, std::int32_t time_count, std::s
 // the group's station `station`, as its rows would be placed one after another: the
 // merged days straight from their tables (in vectors, the last few one by one), then
 // the second satellite's rows.
-inline void place_series(DatedColumns& columns, std::int32_t time_count, std::size_t station, const SiteSeries& series) {
+inline void place_series(DatedColumns& columns, std::int32_t last_index, std::size_t station, const SiteSeries& series) {
     const std::int32_t columns_end = columns.first_index + static_cast<std::int32_t>(columns.days);
     const std::int32_t first = std::max(series.first_index, columns.first_index);
-    const std::int32_t end = std::min({series.end_index, columns_end, last_merged_day_index + 1, time_count + 1});
+    const std::int32_t end = std::min({series.end_index, columns_end, last_merged_day_index + 1, last_index + 1});
     const auto placed = static_cast<std::int32_t>(place_merged_days_in_vectors(series.tables, first, end, columns, station));
     for (std::int32_t index = first + placed; index < end; ++index) {
         const MergedDay merged = merged_day(series.tables, static_cast<std::size_t>(index - 1));
         place_values(columns, station, index, merged.o3_inter, merged.o3_grid, merged.index, merged.method);
     }
-    for (const SeriesRow& row : series.late_rows) place_on_date(columns, time_count, station, row);
+    for (const SeriesRow& row : series.late_rows) place_on_date(columns, last_index, station, row);
 }
 
 }  // namespace ozone

@@ -203,7 +203,7 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
         check(nc_put_var_text(id, var.id, padded.data()));
     };
     std::vector<int> days(time_count);
-    for (std::size_t i = 0; i < days.size(); ++i) days[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < days.size(); ++i) days[i] = description.first_index - 1 + static_cast<int>(i);
     const std::size_t start = 0;
     check(nc_put_vara_int(id, time, &start, &time_count, days.data()));
     auto put_station_doubles = [&](int var, double NetcdfStation::*member) {

@@ -39,7 +39,8 @@ struct StationColumn {
 };
 
 struct NetcdfDescription {
-    std::int32_t time_count;          // days from 1950-01-01 on
+    std::int32_t first_index = 1;     // the time axis' first day: 1 for 1950-01-01
+    std::int32_t time_count;          // the days from it on
     std::string history;              // the time of the run and what it did
     std::string source;               // the grid files read
     std::string date_created;         // ISO time of the run

@@ -43,6 +43,8 @@ std::string history_line(const std::string& time, const SitesOptions& options) {
     if (options.direct_sun_only) line += " --ground-obs direct-sun";
     if (options.ground_instrument) line += " --ground-instrument " + std::string(instrument_name(*options.ground_instrument));
     if (options.link_column) line += " --link '" + *options.link_column + "'";
+    if (options.period && options.period->first > 1) line += " --from " + iso_date_of_index(options.period->first);
+    if (options.period && options.period->last < last_dated_day_index) line += " --to " + iso_date_of_index(options.period->last);
     return line + " " + (options.sites == "-" ? std::string("-") : resolved_path(options.sites));
 }
 
@@ -156,14 +158,15 @@ void NetcdfOutput::step(Step action) const {
 }
 
 std::int32_t NetcdfOutput::band_days(const SeriesSpan& span) const {
-    return static_cast<std::int32_t>(chunk_shape(sites_.size(), span.time_count).days);
+    return static_cast<std::int32_t>(chunk_shape(sites_.size(), span.day_count()).days);
 }
 
 void NetcdfOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
-    description_.time_count = span.time_count;
-    description_.time_coverage_start = epoch_iso_date;
-    description_.time_coverage_end = IsoDates(span.time_count).of(span.time_count);
-    description_.chunks = chunk_shape(sites_.size(), span.time_count);
+    description_.first_index = span.first_index;
+    description_.time_count = span.day_count();
+    description_.time_coverage_start = iso_date_of_index(span.first_index);
+    description_.time_coverage_end = iso_date_of_index(span.last_index);
+    description_.chunks = chunk_shape(sites_.size(), span.day_count());
     if (ground_ != nullptr) description_.ground_kinds = ground_->instruments();
     stations_.clear();
     for (const ListedSite& site : sites_) {
@@ -197,26 +200,30 @@ void NetcdfOutput::add_site(std::size_t, std::size_t position, const ListedSite&
     const std::size_t station = position % shape.stations;
     if (part.groups.size() <= group) part.groups.resize(group + 1);
     DatedColumns& dated = part.groups[group];
-    // A group's last chunks are padded with fill values: days beyond the axis, and
-    // stations beyond the list.
-    const auto axis_end = static_cast<std::int32_t>(shape.time_chunks(description_.time_count) * shape.days) + 1;
+    // The axis' days of the series (a band's, or all from the axis' first); a group's
+    // last chunks are padded with fill values: days beyond the axis, and stations
+    // beyond the list.
+    const std::int32_t axis_first = description_.first_index;
+    const std::int32_t last_index = axis_first + description_.time_count - 1;
+    const auto axis_end = axis_first + static_cast<std::int32_t>(shape.time_chunks(description_.time_count) * shape.days);
+    const std::int32_t first = std::max(series.first_index, axis_first);
     const std::int32_t end = std::min(series.end_index, axis_end);
     if (station == 0) {
-        dated.reset(series.first_index, static_cast<std::size_t>(end - series.first_index), shape.stations, description_.ground_kinds.size());
+        dated.reset(first, static_cast<std::size_t>(end - first), shape.stations, description_.ground_kinds.size());
         part.used = group + 1;
     }
-    place_series(dated, description_.time_count, station, series);
+    place_series(dated, last_index, station, series);
     if (ground_ == nullptr) return;
     const auto site_index = static_cast<std::size_t>(&site - sites_.data());
-    const std::int32_t ground_end = std::min(end, description_.time_count + 1);
+    const std::int32_t ground_end = std::min(end, last_index + 1);
     const std::size_t kinds = description_.ground_kinds.size();
     if (part.next_ground_day.size() != sites_.size() * kinds) part.next_ground_day.assign(sites_.size() * kinds, 0);
     for (std::size_t k = 0; k < kinds; ++k) {
         const std::span<const GroundDay> days = ground_->days_of(site_index, description_.ground_kinds[k]);
         std::size_t& next = part.next_ground_day[site_index * kinds + k];
-        const std::size_t first = first_ground_day(days, next, series.first_index);
-        next = first_ground_day(days, first, std::max(ground_end, series.first_index));
-        dated.ground[k][station] = days.subspan(first, next - first);
+        const std::size_t from = first_ground_day(days, next, first);
+        next = first_ground_day(days, from, std::max(ground_end, first));
+        dated.ground[k][station] = days.subspan(from, next - from);
     }
 }
 

@@ -27,8 +27,8 @@ constexpr std::size_t line_length = series_line_width + 2;  // with CR LF
 
 }  // namespace
 
-TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites)
-    : folder_(std::move(folder)), sites_(sites), syncs_(files_waiting_for_sync, std::min(sync_threads, sites.size())) {
+TextOutput::TextOutput(std::string folder, const std::vector<ListedSite>& sites, std::optional<DayPeriod> period)
+    : folder_(std::move(folder)), sites_(sites), period_(period), syncs_(files_waiting_for_sync, std::min(sync_threads, sites.size())) {
     merged_lines_.reserve(static_cast<std::size_t>(last_merged_day_index) * line_length);
     for_each_merged_date([&](std::int32_t year, std::int32_t month, std::int32_t day) {
         append_series_line(merged_lines_, {year, month, day, julianday(year, month, day), 0.0f, 0, 0, EstimateMethod::bilinear});
@@ -97,9 +97,16 @@ void TextOutput::add_site(std::size_t, std::size_t, const ListedSite& site, cons
     thread_local std::string lines;
     lines.assign(merged_lines_);
     const std::size_t merged_rows = series.rows.size() - series.late_rows.size();
-    for (std::size_t k = 0; k < merged_rows; ++k) write_series_values(lines.data() + k * line_length, series.rows[k]);
-    file->write_lines(lines);
-    for (const SeriesRow& row : series.late_rows) write_series_row(*file, row);
+    // The merged row k stands on day index k + 1; a period keeps the lines of its days.
+    const DayPeriod days = period_.value_or(DayPeriod{.first = 1, .last = last_merged_day_index});
+    const auto first_row = static_cast<std::size_t>(std::clamp(days.first - 1, 0, static_cast<std::int32_t>(merged_rows)));
+    const auto end_row =
+        static_cast<std::size_t>(std::clamp(days.last, static_cast<std::int32_t>(first_row), static_cast<std::int32_t>(merged_rows)));
+    for (std::size_t k = first_row; k < end_row; ++k) write_series_values(lines.data() + k * line_length, series.rows[k]);
+    file->write_lines(std::string_view(lines).substr(first_row * line_length, (end_row - first_row) * line_length));
+    for (const SeriesRow& row : series.late_rows) {
+        if (!period_ || period_->holds(day_index(row.year, row.jul))) write_series_row(*file, row);
+    }
     file->close();
     // On the disk before the commit gives it its name.
     syncs_.add(std::move(file));

@@ -3,18 +3,20 @@
 // and stations.csv, which names each file's station and its coordinates.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "io/sync_behind.h"
+#include "series/day_placement.h"
 #include "sites/write/site_output.h"
 
 namespace ozone {
 
 class TextOutput final : public SiteOutput {
 public:
-    // The sites' files FOLDER/NAME.txt.
-    TextOutput(std::string folder, const std::vector<ListedSite>& sites);
+    // The sites' files FOLDER/NAME.txt; with a `period`, only its days' lines.
+    TextOutput(std::string folder, const std::vector<ListedSite>& sites, std::optional<DayPeriod> period);
 
     std::vector<RunFile> planned_files() const override;
     // Reserves the folder (created when missing), a temporary folder in it and there
@@ -45,6 +47,7 @@ private:
     // Every merged row's line, its values blank, one after another: every site's
     // lines have their dates.
     std::string merged_lines_;
+    std::optional<DayPeriod> period_;
     SyncBehind syncs_;
 };
 

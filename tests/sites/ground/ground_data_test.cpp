@@ -109,7 +109,7 @@ TEST(GroundData, EveryValueOfADayInItsMean) {
         for (const bool threads : {true, false}) {
             const testing::SystemFailures failures(threads ? std::vector<testing::InjectedFailure>{}
                                                            : std::vector<testing::InjectedFailure>{{sys::Call::thread, 1, EAGAIN, true}});
-            const GroundData ground({c.paths, false, std::nullopt, {}, std::nullopt}, sites, columns, 100000);
+            const GroundData ground({c.paths, false, std::nullopt, {}, std::nullopt, {}}, sites, columns, 100000);
             const std::string what = std::to_string(c.paths.size()) + " files, threads " + std::to_string(threads);
             EXPECT_TRUE(same_days(ground.days_of(0, Instrument::dobson), station_7)) << what;
             EXPECT_TRUE(same_days(ground.days_of(1, Instrument::dobson), station_8)) << what;
@@ -133,8 +133,8 @@ TEST(GroundData, EachFileReadOnce) {
     const std::vector<ListColumn> columns = {{"woudc_id", {"7"}}};
     const auto path = [&](const char* name) { return (folder / name).string(); };
     const GroundData ground(
-        {{path("a.txt"), path("link.txt"), path("b.txt"), path("hard.txt"), path("a.txt")}, false, std::nullopt, {}, std::nullopt}, sites, columns,
-        100000);
+        {{path("a.txt"), path("link.txt"), path("b.txt"), path("hard.txt"), path("a.txt")}, false, std::nullopt, {}, std::nullopt, {}}, sites,
+        columns, 100000);
     EXPECT_TRUE(same_days(ground.days_of(0, Instrument::dobson), {{1, 305.0f, 2}}));
     std::string said;
     for (const std::string& warning : ground.warnings(1)) said += warning;
