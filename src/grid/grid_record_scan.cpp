@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "io/processor.h"
+#include "simd/variants.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -121,25 +121,23 @@ bool plain_16(const char* record) { return plain_by_vectors<16>(record); }
 }
 #endif
 
-std::vector<PlainRecordScan> available_scans() {
-    std::vector<PlainRecordScan> scans = {{"16-byte vectors", plain_16}};
+const Variants<bool (*)(const char*)>& scans() {
+    static const Variants<bool (*)(const char*)> variants = {
+        {"16-byte vectors", SimdLevel::portable, plain_16},
 #if defined(__x86_64__)
-    if (processor_has_avx2()) scans.push_back({"AVX2", plain_32});
-    if (processor_has_avx512bw()) scans.push_back({"AVX-512", plain_64});
+        {"AVX2", SimdLevel::avx2, plain_32},
+        {"AVX-512", SimdLevel::avx512, plain_64},
 #endif
-    return scans;
+    };
+    return variants;
 }
 
 }  // namespace
 
-std::span<const PlainRecordScan> plain_record_scans() {
-    static const std::vector<PlainRecordScan> scans = available_scans();
-    return scans;
-}
+std::span<const PlainRecordScan> plain_record_scans() { return scans().usable(); }
 
 bool is_plain_grid_record(const char* record) {
-    // The widest scan this processor has, chosen once.
-    static const PlainRecordScan::Function best = plain_record_scans().back().scan;
+    static const auto best = scans().best();
     return best(record);
 }
 
@@ -211,23 +209,22 @@ bool plain_values_16(const char* record, std::array<std::int32_t, 61>& values) {
 }
 #endif
 
-std::vector<PlainValuesReading> available_readings() {
-    std::vector<PlainValuesReading> readings = {{"16-byte vectors", plain_values_16}};
+const Variants<bool (*)(const char*, std::array<std::int32_t, 61>&)>& readings() {
+    static const Variants<bool (*)(const char*, std::array<std::int32_t, 61>&)> variants = {
+        {"16-byte vectors", SimdLevel::portable, plain_values_16},
 #if defined(__x86_64__)
-    if (processor_has_avx2()) readings.push_back({"AVX2", plain_values_32});
+        {"AVX2", SimdLevel::avx2, plain_values_32},
 #endif
-    return readings;
+    };
+    return variants;
 }
 
 }  // namespace
 
-std::span<const PlainValuesReading> plain_values_readings() {
-    static const std::vector<PlainValuesReading> readings = available_readings();
-    return readings;
-}
+std::span<const PlainValuesReading> plain_values_readings() { return readings().usable(); }
 
 bool plain_values(const char* record, std::array<std::int32_t, 61>& values) {
-    static const PlainValuesReading::Function best = plain_values_readings().back().read;
+    static const auto best = readings().best();
     return best(record, values);
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "simd/variants.h"
+
 namespace ozone {
 
 inline constexpr std::size_t grid_record_width = 263;
@@ -23,13 +25,9 @@ bool is_plain_grid_record(const char* record);
 // The same test byte by byte, as a reference.
 bool is_plain_grid_record_bytewise(const char* record);
 
-// Every vector width of the test that this processor can run, narrowest first;
+// Every vector width of the test that this run may use, narrowest first;
 // is_plain_grid_record uses the last.
-struct PlainRecordScan {
-    using Function = bool (*)(const char*);
-    const char* name;
-    Function scan;
-};
+using PlainRecordScan = Variant<bool (*)(const char*)>;
 std::span<const PlainRecordScan> plain_record_scans();
 
 // An integer field of a plain record: its digits, blanks skipped.
@@ -46,13 +44,9 @@ inline std::int32_t plain_integer(const char* field, int width) {
 // with `values` unspecified, when a blank follows a digit: plain_integer reads those.
 bool plain_values(const char* record, std::array<std::int32_t, 61>& values);
 
-// Every vector width of plain_values that this processor can run, narrowest first;
+// Every vector width of plain_values that this run may use, narrowest first;
 // plain_values uses the last.
-struct PlainValuesReading {
-    using Function = bool (*)(const char*, std::array<std::int32_t, 61>&);
-    const char* name;
-    Function read;
-};
+using PlainValuesReading = Variant<bool (*)(const char*, std::array<std::int32_t, 61>&)>;
 std::span<const PlainValuesReading> plain_values_readings();
 
 // Where the integer fields of a grid record start (0-based offsets).

@@ -8,7 +8,7 @@
 
 #include "grid/data_thresholds.h"
 #include "grid/day_vectors.h"
-#include "io/processor.h"
+#include "simd/variants.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -131,24 +131,23 @@ std::size_t estimate_4(const std::int16_t* const* raw, const CornerWeights* weig
 }
 #endif
 
-std::vector<RawDayEstimator> available_estimators() {
-    std::vector<RawDayEstimator> estimators = {{"four days", estimate_4}};
+const Variants<decltype(&estimate_4)>& estimators() {
+    static const Variants<decltype(&estimate_4)> variants = {
+        {"four days", SimdLevel::portable, estimate_4},
 #if defined(__x86_64__)
-    if (processor_has_avx2()) estimators.push_back({"eight days (AVX2)", estimate_8});
+        {"eight days (AVX2)", SimdLevel::avx2, estimate_8},
 #endif
-    return estimators;
+    };
+    return variants;
 }
 
 }  // namespace
 
-std::span<const RawDayEstimator> raw_day_estimators() {
-    static const std::vector<RawDayEstimator> estimators = available_estimators();
-    return estimators;
-}
+std::span<const RawDayEstimator> raw_day_estimators() { return estimators().usable(); }
 
 std::size_t estimate_raw_days_in_vectors(const std::int16_t* const* raw, const CornerWeights* weights, std::size_t from, std::size_t end,
                                          float* value, std::uint8_t* method) {
-    static const RawDayEstimator::Function widest = raw_day_estimators().back().estimate;
+    static const auto widest = estimators().best();
     return widest(raw, weights, from, end, value, method);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "simd/variants.h"
+
 namespace ozone {
 
 // The corners' weights of a site inside the cells.
@@ -23,14 +25,10 @@ struct CornerWeights {
 // at the site's i-th point: the nearest, then the corners SW, SE, NE, NW. Without
 // weights (a site outside the cells) the estimate is the nearest point's value.
 // method[r] is 0 for bilinear, 1 for the nearest point.
-struct RawDayEstimator {
-    using Function = std::size_t (*)(const std::int16_t* const* raw, const CornerWeights* weights, std::size_t from, std::size_t end, float* value,
-                                     std::uint8_t* method);
-    const char* name;
-    Function estimate;
-};
+using RawDayEstimator = Variant<std::size_t (*)(const std::int16_t* const* raw, const CornerWeights* weights, std::size_t from, std::size_t end,
+                                                float* value, std::uint8_t* method)>;
 
-// Every variant this processor can run, the narrowest first.
+// Every variant this run may use, the narrowest first.
 std::span<const RawDayEstimator> raw_day_estimators();
 
 // The widest of them, chosen once.

@@ -12,6 +12,7 @@
 #include "run/dialog.h"
 #include "run/phases.h"
 #include "run/run_files.h"
+#include "simd/processor.h"
 
 namespace {
 
@@ -53,7 +54,9 @@ constexpr const char* usage_text =
     "  -h, --help show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 done; 2 usage; 4 a character that cannot belong to a number;\n"
+    "OZONE_SIMD=portable|sse2|avx2|avx512 caps the processor's vector instructions used.\n"
+    "\n"
+    "Exit status: 0 done; 2 usage or a bad OZONE_SIMD; 4 a character that cannot belong to a number;\n"
     "8 a number too large, or a directory under a file name; 12 a file that cannot be\n"
     "created, read or written, or input that ended early. See ozone_series(1).\n";
 
@@ -80,5 +83,10 @@ int main(int argc, char** argv) {
     // would be read from it.
     if (!ozone::open_closed_standard_streams()) return ozone::exit_status::file_failure;
     ozone::survive_failed_writes();
+    // A cap meant to rule out a processor path must not be misread.
+    if (const auto problem = ozone::simd_setting_problem()) {
+        std::fprintf(stderr, "ozone_series: %s\n", problem->c_str());
+        return ozone::exit_status::usage;
+    }
     return run();
 }

@@ -51,7 +51,8 @@ const std::string& sites_usage() {
                                      "      --version     show the version and exit\n"
                                      "\n"
                                      "At least one of --text, --netcdf, --csv and --compare is needed. Outputs appear\n"
-                                     "only when the run succeeds. Exit status: 0 done; 2 usage; 4 a bad site list or\n"
+                                     "only when the run succeeds. OZONE_SIMD=portable|sse2|avx2|avx512 caps the vector\n"
+                                     "instructions used. Exit status: 0 done; 2 usage or a bad OZONE_SIMD; 4 a bad site list or\n"
                                      "ground file, or a character that cannot belong to a number; 8 a number too large,\n"
                                      "or a directory under a file name; 12 a file that cannot be read or written, or no\n"
                                      "grid file. See ozone_sites(1).\n";

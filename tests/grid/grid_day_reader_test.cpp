@@ -125,7 +125,7 @@ TEST(PlainGridRecord, AcceptsOnlyWhatTheGeneralReaderReadsAlike) {
         if (n % 2) line = damaged(line, random);
         line.resize(grid_record_scan_width, '\n');
         const bool plain = is_plain_grid_record_bytewise(line.data());
-        for (const PlainRecordScan& scan : plain_record_scans()) ASSERT_EQ(scan.scan(line.data()), plain) << scan.name << ": " << line;
+        for (const PlainRecordScan& scan : plain_record_scans()) ASSERT_EQ(scan.function(line.data()), plain) << scan.name << ": " << line;
         ASSERT_EQ(is_plain_grid_record(line.data()), plain) << line;
         if (!plain) continue;
         ++accepted;
@@ -139,10 +139,10 @@ TEST(PlainGridRecord, AcceptsOnlyWhatTheGeneralReaderReadsAlike) {
         }
         // Every vector width takes the row whole alike, and reads what the general reader reads.
         std::array<std::int32_t, 61> unused{};
-        const bool whole_row = plain_values_readings().front().read(line.data(), unused);
+        const bool whole_row = plain_values_readings().front().function(line.data(), unused);
         for (const PlainValuesReading& reading : plain_values_readings()) {
             std::array<std::int32_t, 61> row{};
-            ASSERT_EQ(reading.read(line.data(), row), whole_row) << reading.name << ": " << line;
+            ASSERT_EQ(reading.function(line.data(), row), whole_row) << reading.name << ": " << line;
             if (!whole_row) continue;
             for (int col = 1; col <= 61; ++col) {
                 ASSERT_EQ(std::get<std::int32_t>(fields[3 + static_cast<std::size_t>(col)]), row[static_cast<std::size_t>(col - 1)])
@@ -173,7 +173,7 @@ TEST(PlainGridRecord, WholeRowReadingTakesOnlyLeadingBlanks) {
             ASSERT_TRUE(is_plain_grid_record(line.data())) << line;
             for (const PlainValuesReading& reading : plain_values_readings()) {
                 std::array<std::int32_t, 61> row{};
-                ASSERT_EQ(reading.read(line.data(), row), c.whole) << reading.name << ": \"" << c.field << "\" in column " << col;
+                ASSERT_EQ(reading.function(line.data(), row), c.whole) << reading.name << ": \"" << c.field << "\" in column " << col;
                 if (!c.whole) continue;
                 for (int other = 1; other <= 61; ++other) {
                     ASSERT_EQ(row[static_cast<std::size_t>(other - 1)], other == col ? c.value : 123)

@@ -108,7 +108,7 @@ TEST(SiteEstimator, RawDaysAreTheEstimatesDayByDay) {
             for (const RawDayEstimator& variant : raw_day_estimators()) {
                 std::vector<float> variant_value(days, -1.0f);
                 std::vector<EstimateMethod> variant_method(days, EstimateMethod{7});
-                const std::size_t done = variant.estimate(points.data(), estimator.corner_weights(), run.from, run.end, variant_value.data(),
+                const std::size_t done = variant.function(points.data(), estimator.corner_weights(), run.from, run.end, variant_value.data(),
                                                           reinterpret_cast<std::uint8_t*>(variant_method.data()));
                 EXPECT_LT(run.end - done, 8u) << variant.name << ", " << how;
                 expect_estimates(estimator, run.from, done, variant_value, variant_method, variant.name + (", " + how));

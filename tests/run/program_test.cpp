@@ -184,6 +184,21 @@ TEST(Program, Arguments) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file is created";
 }
 
+// A cap on the processor's instructions that names no level stops both programs
+// before any work: a user ruling out a path must not run on it unawares.
+TEST(Program, AnUnknownSimdCapIsAUsageError) {
+    TempDir dir;
+    setenv("OZONE_SIMD", "avx", 1);
+    const auto series = testing::run_command(dir.path(), OZONE_SERIES_PROGRAM, {});
+    const auto sites = testing::run_command(dir.path(), OZONE_SITES_PROGRAM, {"sites.csv", "--csv", "out.csv"});
+    unsetenv("OZONE_SIMD");
+    for (const auto& [result, name] : {std::pair{series, "ozone_series"}, std::pair{sites, "ozone_sites"}}) {
+        EXPECT_EQ(result.status, 2) << name;
+        EXPECT_EQ(result.err, std::string(name) + ": OZONE_SIMD=avx is none of portable, sse2, avx2, avx512\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 // On a terminal the line break is written just before the next output, so the
 // typed site follows the prompt on its line.
 TEST(Program, OnATerminal) {

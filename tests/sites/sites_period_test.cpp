@@ -103,8 +103,8 @@ TEST(SitesPeriod, EveryOutputHoldsThePeriodsPartOfTheWholeRun) {
     };
     const auto whole = run_sites(dir.path(), with({"--text", "whole", "--csv", "whole.csv", "--compare", "whole-cmp.csv", "--netcdf", "whole.nc"}));
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const auto part = run_sites(dir.path(), with({"--from", from, "--to", to, "--text", "part", "--csv", "part.csv", "--compare", "part-cmp.csv",
-                                                  "--netcdf", "part.nc"}));
+    const auto part = run_sites(
+        dir.path(), with({"--from", from, "--to", to, "--text", "part", "--csv", "part.csv", "--compare", "part-cmp.csv", "--netcdf", "part.nc"}));
     ASSERT_EQ(part.status, 0) << part.err;
     const auto banded = run_sites(dir.path(), with({"--from", from, "--to", to, "--netcdf", "banded.nc"}));
     ASSERT_EQ(banded.status, 0) << banded.err;

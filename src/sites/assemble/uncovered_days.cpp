@@ -10,6 +10,7 @@
 #endif
 
 #include "grid/data_thresholds.h"
+#include "simd/processor.h"
 
 namespace ozone {
 
@@ -21,12 +22,14 @@ std::size_t uncovered_days(const SourceTables& satellite, std::size_t slot, std:
     std::uint64_t uncovered = 0;
     std::size_t k = 0;
 #if defined(__SSE2__)
-    const __m128 inter_threshold = _mm_set1_ps(series_data_threshold);
-    const __m128i grid_threshold = _mm_set1_epi32(series_data_threshold_grid);
-    for (; k + 4 <= days; k += 4) {
-        const __m128 inter_data = _mm_cmpgt_ps(_mm_loadu_ps(inter + k), inter_threshold);
-        const __m128i grid_data = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grid + k)), grid_threshold);
-        uncovered |= std::uint64_t{static_cast<unsigned>(~_mm_movemask_ps(_mm_and_ps(inter_data, _mm_castsi128_ps(grid_data))) & 0xF)} << k;
+    if (simd_allows(SimdLevel::sse2)) {
+        const __m128 inter_threshold = _mm_set1_ps(series_data_threshold);
+        const __m128i grid_threshold = _mm_set1_epi32(series_data_threshold_grid);
+        for (; k + 4 <= days; k += 4) {
+            const __m128 inter_data = _mm_cmpgt_ps(_mm_loadu_ps(inter + k), inter_threshold);
+            const __m128i grid_data = _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(grid + k)), grid_threshold);
+            uncovered |= std::uint64_t{static_cast<unsigned>(~_mm_movemask_ps(_mm_and_ps(inter_data, _mm_castsi128_ps(grid_data))) & 0xF)} << k;
+        }
     }
 #endif
     for (; k < days; ++k) uncovered |= std::uint64_t{!(inter[k] > series_data_threshold && grid[k] > series_data_threshold_grid)} << k;

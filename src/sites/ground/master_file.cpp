@@ -13,6 +13,7 @@
 #endif
 
 #include "series/calendar.h"
+#include "simd/processor.h"
 #include "sites/ground/ground_fields.h"
 #include "text/characters.h"
 
@@ -104,7 +105,6 @@ struct ColumnClasses {
     std::uint32_t blanks = 0;
 };
 
-#if !defined(__SSE2__)
 // Eight characters as the bytes of a number, the first the lowest.
 std::uint64_t eight_at(const char* at) {
     std::uint64_t bytes;
@@ -128,27 +128,30 @@ std::uint32_t non_digit_bytes(std::uint64_t bytes) {
     const std::uint64_t high = (((offset & each_byte(0x7f)) + each_byte(0x76)) | offset) & each_byte(0x80);
     return static_cast<std::uint32_t>(((high >> 7) * 0x0102040810204080ull) >> 56);
 }
-#endif
 
 // Sixteen columns at a time where the processor has SSE2 (columns 1-16 and 14-29),
 // else eight (columns 1-8, 9-16, 17-24 and 22-29).
 ColumnClasses column_classes(const char* record) {
     ColumnClasses classes;
 #if defined(__SSE2__)
-    for (const int first : {0, 13}) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + first));
-        const __m128i from_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
-        classes.digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) << first;
-        classes.blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) << first;
+    if (simd_allows(SimdLevel::sse2)) {
+        for (const int first : {0, 13}) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + first));
+            const __m128i from_zero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+            const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero);
+            classes.digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) << first;
+            classes.blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) << first;
+        }
+        classes.digits &= record_columns;
+        classes.blanks &= record_columns;
+        return classes;
     }
-#else
+#endif
     for (const std::size_t first : {0u, 8u, 16u, 21u}) {
         const std::uint64_t bytes = eight_at(record + first);
         classes.digits |= (~non_digit_bytes(bytes) & 0xffu) << first;
         classes.blanks |= (~nonzero_bytes(bytes ^ each_byte(' ')) & 0xffu) << first;
     }
-#endif
     classes.digits &= record_columns;
     classes.blanks &= record_columns;
     return classes;

@@ -9,8 +9,8 @@
 
 #include "sites/ground/ground_fields.h"
 #include "sites/ground/site_links.h"
-#include "sites/list/csv_rows.h"
 #include "text/characters.h"
+#include "text/csv_rows.h"
 
 namespace ozone {
 namespace {

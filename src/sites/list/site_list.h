@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "grid/site_estimator.h"
-#include "sites/list/csv_rows.h"
+#include "text/csv_rows.h"
 #include "text/failure.h"
 
 namespace ozone {

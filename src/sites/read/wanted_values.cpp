@@ -6,7 +6,7 @@
 #include <bit>
 #include <vector>
 
-#include "io/processor.h"
+#include "simd/variants.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -36,24 +36,22 @@ void pack_bit_by_bit(const std::array<std::int32_t, grid_cols>& values, std::uin
 }
 #endif
 
-std::vector<WantedValuesPacking> available_packings() {
-    std::vector<WantedValuesPacking> packings = {{"bit by bit", pack_bit_by_bit}};
+const Variants<decltype(&pack_bit_by_bit)>& packings() {
+    static const Variants<decltype(&pack_bit_by_bit)> variants = {
+        {"bit by bit", SimdLevel::portable, pack_bit_by_bit},
 #if defined(__x86_64__)
-    if (processor_has_avx512bw()) packings.push_back({"AVX-512", pack_16_at_a_time});
+        {"AVX-512", SimdLevel::avx512, pack_16_at_a_time},
 #endif
-    return packings;
+    };
+    return variants;
 }
 
 }  // namespace
 
-std::span<const WantedValuesPacking> wanted_values_packings() {
-    static const std::vector<WantedValuesPacking> packings = available_packings();
-    return packings;
-}
+std::span<const WantedValuesPacking> wanted_values_packings() { return packings().usable(); }
 
 void pack_wanted_values(const std::array<std::int32_t, grid_cols>& values, std::uint64_t wanted, std::int16_t* out) {
-    // The fastest this processor runs, chosen once.
-    static const WantedValuesPacking::Function best = wanted_values_packings().back().pack;
+    static const auto best = packings().best();
     best(values, wanted, out);
 }
 

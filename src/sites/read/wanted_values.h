@@ -8,6 +8,7 @@
 #include <span>
 
 #include "grid/grid.h"
+#include "simd/variants.h"
 
 namespace ozone {
 
@@ -15,13 +16,9 @@ namespace ozone {
 // `out` as 16-bit values (raw values are -99 to 999). Writes nothing past them.
 void pack_wanted_values(const std::array<std::int32_t, grid_cols>& values, std::uint64_t wanted, std::int16_t* out);
 
-// Every way of packing that this processor can run, plainest first;
+// Every way of packing that this run may use, plainest first;
 // pack_wanted_values uses the last.
-struct WantedValuesPacking {
-    using Function = void (*)(const std::array<std::int32_t, grid_cols>&, std::uint64_t, std::int16_t*);
-    const char* name;
-    Function pack;
-};
+using WantedValuesPacking = Variant<void (*)(const std::array<std::int32_t, grid_cols>&, std::uint64_t, std::int16_t*)>;
 std::span<const WantedValuesPacking> wanted_values_packings();
 
 }  // namespace ozone

@@ -12,7 +12,7 @@
 
 #include "grid/data_thresholds.h"
 #include "grid/day_vectors.h"
-#include "io/processor.h"
+#include "simd/variants.h"
 #include "sites/write/output_schema.h"
 
 namespace ozone {
@@ -152,23 +152,22 @@ std::size_t place_4(const DayTables& tables, std::int32_t first, std::int32_t en
 }
 #endif
 
-std::vector<MergedDayPlacer> available_placers() {
-    std::vector<MergedDayPlacer> placers = {{"four days", place_4}};
+const Variants<decltype(&place_4)>& placers() {
+    static const Variants<decltype(&place_4)> variants = {
+        {"four days", SimdLevel::portable, place_4},
 #if defined(__x86_64__)
-    if (processor_has_avx2()) placers.push_back({"eight days (AVX2)", place_8});
+        {"eight days (AVX2)", SimdLevel::avx2, place_8},
 #endif
-    return placers;
+    };
+    return variants;
 }
 
 }  // namespace
 
-std::span<const MergedDayPlacer> merged_day_placers() {
-    static const std::vector<MergedDayPlacer> placers = available_placers();
-    return placers;
-}
+std::span<const MergedDayPlacer> merged_day_placers() { return placers().usable(); }
 
 std::size_t place_merged_days_in_vectors(const DayTables& tables, std::int32_t first, std::int32_t end, DatedColumns& columns, std::size_t station) {
-    static const MergedDayPlacer::Function widest = merged_day_placers().back().place;
+    static const auto widest = placers().best();
     return widest(tables, first, end, columns, station);
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "series/day_tables.h"
+#include "simd/variants.h"
 #include "sites/write/dated_columns.h"
 
 namespace ozone {
@@ -16,13 +17,10 @@ namespace ozone {
 // Places the merged days of `tables` from day index `first` on, a vector's width at
 // a time while a whole vector fits before `end`, on the group's station `station`,
 // and returns how many days it placed. The columns must hold every day up to `end`.
-struct MergedDayPlacer {
-    using Function = std::size_t (*)(const DayTables& tables, std::int32_t first, std::int32_t end, DatedColumns& columns, std::size_t station);
-    const char* name;
-    Function place;
-};
+using MergedDayPlacer =
+    Variant<std::size_t (*)(const DayTables& tables, std::int32_t first, std::int32_t end, DatedColumns& columns, std::size_t station)>;
 
-// Every variant this processor can run, the narrowest first.
+// Every variant this run may use, the narrowest first.
 std::span<const MergedDayPlacer> merged_day_placers();
 
 // The widest of them, chosen once.

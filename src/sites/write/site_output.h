@@ -14,9 +14,9 @@
 #include "series/series_file.h"
 #include "sites/assemble/series_span.h"
 #include "sites/assemble/site_series_builder.h"
+#include "sites/commit/output_places.h"
+#include "sites/commit/pending_outputs.h"
 #include "sites/list/site_list.h"
-#include "sites/write/output_places.h"
-#include "sites/write/pending_outputs.h"
 
 namespace ozone {
 

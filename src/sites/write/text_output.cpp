@@ -11,8 +11,8 @@
 #include "io/file_descriptor.h"
 #include "io/system.h"
 #include "io/whole_file.h"
-#include "sites/list/csv_rows.h"
 #include "sites/write/csv_output.h"
+#include "text/csv_rows.h"
 
 namespace ozone {
 namespace {

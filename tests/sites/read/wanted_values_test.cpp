@@ -32,7 +32,7 @@ TEST(WantedValues, EveryPackingAsTheColumnsSay) {
         }
         for (const WantedValuesPacking& packing : wanted_values_packings()) {
             std::vector<std::int16_t> out(grid_cols + 16, untouched);
-            packing.pack(values, wanted, out.data());
+            packing.function(values, wanted, out.data());
             const std::vector<std::int16_t> packed(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected.size()));
             ASSERT_EQ(packed, expected) << packing.name << ", columns " << std::hex << wanted;
             for (std::size_t k = expected.size(); k < out.size(); ++k) ASSERT_EQ(out[k], untouched) << packing.name << ", past them";

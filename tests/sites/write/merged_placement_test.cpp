@@ -57,7 +57,7 @@ TEST(MergedPlacement, EveryVariantPlacesWhatOneDayAtATimePlaces) {
 
     for (const MergedDayPlacer& variant : merged_day_placers()) {
         DatedColumns columns = fresh_columns();
-        const std::size_t placed = variant.place(*tables, first, first + count, columns, 1);
+        const std::size_t placed = variant.function(*tables, first, first + count, columns, 1);
         EXPECT_GE(placed, static_cast<std::size_t>(count) - 7) << variant.name;
         EXPECT_LT(placed, static_cast<std::size_t>(count)) << variant.name << ": the days beyond the last whole vector are left";
         place_one_by_one(columns, first + static_cast<std::int32_t>(placed));
@@ -65,7 +65,7 @@ TEST(MergedPlacement, EveryVariantPlacesWhatOneDayAtATimePlaces) {
         EXPECT_EQ(columns.o3_grid, expected.o3_grid) << variant.name;
         EXPECT_EQ(columns.source, expected.source) << variant.name;
         EXPECT_EQ(columns.method, expected.method) << variant.name;
-        EXPECT_EQ(variant.place(*tables, first, first, columns, 1), 0u) << variant.name << ": no days";
+        EXPECT_EQ(variant.function(*tables, first, first, columns, 1), 0u) << variant.name << ": no days";
     }
 }
 

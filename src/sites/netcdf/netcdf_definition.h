@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: Apache-2.0
+// The NetCDF file defined in memory: everything but the data chunks.
+#pragma once
+
+#include <netcdf.h>
+#include <netcdf_mem.h>
+
+#include <span>
+
+#include "sites/netcdf/netcdf_interface.h"
+
+namespace ozone {
+
+// The name the file has inside the libraries; it is never opened on disk.
+inline constexpr const char* memory_file_name = "ozone_sites.nc";
+
+// Defines the file through the NetCDF library in memory, with the coordinates and
+// the stations' columns written, and returns its bytes, which the caller frees.
+// Data variables are (time, station), time the unlimited dimension, as every tool of
+// the field reads them, in chunks of description.chunks. Throws std::runtime_error
+// with the library's reason.
+NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescription& description);
+
+}  // namespace ozone
