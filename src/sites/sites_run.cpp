@@ -6,23 +6,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "io/progress_line.h"
 #include "io/standard_streams.h"
 #include "io/system.h"
 #include "io/termination_watch.h"
-#include "sites/assemble/day_bands.h"
-#include "sites/assemble/ordered_work.h"
+#include "sites/assemble/freed_aside.h"
 #include "sites/assemble/series_span.h"
-#include "sites/assemble/site_series_builder.h"
+#include "sites/command_answers.h"
 #include "sites/commit/output_places.h"
 #include "sites/commit/pending_outputs.h"
 #include "sites/ground/ground_data.h"
@@ -32,33 +27,11 @@
 #include "sites/options.h"
 #include "sites/read/grid_inputs.h"
 #include "sites/site_outputs.h"
-#include "sites/write/dated_values.h"
+#include "sites/site_writing.h"
 #include "text/failure.h"
 
 namespace ozone {
 namespace {
-
-// Destroys a value on a thread of its own, joined when the holder goes; at once
-// where no thread starts.
-template <typename Value>
-class FreedAside {
-public:
-    explicit FreedAside(Value&& value) {
-        try {
-            thread_ = sys::start_thread([held = std::move(value)]() mutable { Value gone = std::move(held); });
-        } catch (const std::system_error&) {
-            // The value went with the thread that could not start.
-        }
-    }
-    ~FreedAside() {
-        if (thread_.joinable()) thread_.join();
-    }
-    FreedAside(const FreedAside&) = delete;
-    FreedAside& operator=(const FreedAside&) = delete;
-
-private:
-    std::thread thread_;
-};
 
 class SitesRun {
 public:
@@ -71,7 +44,7 @@ public:
         outputs_ = site_outputs(options_, sites_, other_columns_, inputs_->description(), ground_ ? &*ground_ : nullptr);
         check_no_clash(run_files(), [this](const std::string& folder) { return pending_.folds_case(folder); });
         for (const auto& output : outputs_) output->reserve(pending_);
-        const SitePoints points = site_points();
+        const SitePoints points = points_read_by(sites_);
         GridDays days = inputs_->read(points, progress_);
         write_sites(points, days);
         // Freeing the store's pages takes tens of milliseconds: done meanwhile, as the
@@ -141,30 +114,6 @@ private:
         return files;
     }
 
-    // The grid points any site reads.
-    SitePoints site_points() const {
-        std::vector<GridPoint> used;
-        for (const ListedSite& site : sites_) used.insert(used.end(), site.estimator.points_used().begin(), site.estimator.points_used().end());
-        return SitePoints(used);
-    }
-
-    // The series' span, divided into bands of days when every output takes them and
-    // there is more than one.
-    // Throws RunFailure (status 2) when the period holds none of the series' days.
-    SeriesSpan divided_span(const GridDays& days, bool with_rows) const {
-        SeriesSpan span = series_span(days, options_.period.value_or(DayPeriod{}));
-        if (span.day_count() == 0) {
-            throw run_failure(exit_status::usage, "the period from --from " + iso_date_of_index(span.first_index) +
-                                                      " holds no day of the series, which ends on " + iso_date_of_index(span.last_index) +
-                                                      "; nothing written");
-        }
-        if (with_rows) return span;
-        std::int32_t band_days = std::numeric_limits<std::int32_t>::max();
-        for (const auto& output : outputs_) band_days = std::min(band_days, output->band_days(span));
-        if (band_days > 0 && band_days < span.day_count()) span.band_days = band_days;
-        return span;
-    }
-
     // Begins the outputs on the series' span, with a warning for each day that some
     // output cannot hold on its date.
     void begin_outputs(const GridDays& days, const SeriesSpan& span, std::size_t slot_count) {
@@ -178,54 +127,13 @@ private:
         for (const auto& output : outputs_) output->begin(span, slot_count);
     }
 
-    // Builds each site's series once on a worker, all of it or band by band of days,
-    // hands it to every output there, and has the outputs write each part, a group of
-    // neighbouring sites (of a band), in order; the outputs are finished after.
+    // The series of every site, to every output.
     void write_sites(const SitePoints& points, const GridDays& days) {
-        const std::size_t slots = ordered_slot_count(options_.jobs);
         const bool with_rows = std::any_of(outputs_.begin(), outputs_.end(), [](const auto& output) { return output->reads_rows(); });
-        const SeriesSpan span = divided_span(days, with_rows);
-        const std::vector<DayBand> bands =
-            span.band_days > 0 ? day_bands(days, span.band_days, span.first_index, span.last_index) : std::vector{whole_series(days)};
-        begin_outputs(days, span, slots);
-        const IsoDates dates(span.band_days > 0 ? span.last_index : 0);
-        std::size_t per_part = 1;
-        for (const auto& output : outputs_) per_part = std::max(per_part, output->sites_per_part());
-        const std::size_t groups = (sites_.size() + per_part - 1) / per_part;
-        const auto sites_before = [&](std::size_t group) { return std::min(group * per_part, sites_.size()); };
-        auto make_worker = [&] {
-            return [&, builder = SiteSeriesBuilder(points)](std::size_t part) mutable {
-                const std::size_t group = part % groups;
-                const DayBand& band = bands[part / groups];
-                for (std::size_t i = sites_before(group); i < sites_before(group + 1); ++i) {
-                    // A site outside the grid gets no values with --outside-grid missing.
-                    const SiteSeries series = sites_[i].outside_grid && options_.outside_grid == OutsideGrid::missing
-                                                  ? builder.build_missing(sites_[i], with_rows, band)
-                                                  : builder.build(sites_[i], with_rows, band);
-                    for (const auto& output : outputs_) output->add_site(part % slots, i - sites_before(group), sites_[i], series);
-                }
-                for (const auto& output : outputs_) output->complete_part(part % slots);
-            };
-        };
-        auto write_in_order = [&](std::size_t part) {
-            for (const auto& output : outputs_) output->write_part(part % slots, part);
-            show_progress(part, groups, sites_before(part % groups + 1), span, dates);
-        };
-        run_in_order_by_slot(groups * bands.size(), options_.jobs, make_worker, write_in_order);
-    }
-
-    // How far the run is after `part`: the sites written, and with bands the day
-    // they are written to.
-    void show_progress(std::size_t part, std::size_t groups, std::size_t written, const SeriesSpan& span, const IsoDates& dates) {
-        std::string line = program_name() + ": " + std::to_string(written) + " of " + std::to_string(sites_.size()) + " sites written";
-        bool last = written == sites_.size();
-        if (span.band_days > 0) {
-            const std::int32_t band_end = span.first_index - 1 + static_cast<std::int32_t>(part / groups + 1) * span.band_days;
-            const std::int32_t last_day = std::min(band_end, span.last_index);
-            line += " to " + std::string(dates.of(last_day));
-            last = last && last_day == span.last_index;
-        }
-        progress_.show(line, last);
+        const SeriesSpan span = writing_span(days, outputs_, options_.period.value_or(DayPeriod{}), with_rows);
+        begin_outputs(days, span, writing_slot_count(options_.jobs));
+        ozone::write_sites({sites_, outputs_, points, days, span, with_rows, options_.outside_grid == OutsideGrid::missing, options_.jobs},
+                           progress_);
     }
 
     // Declared in the order of their lives: the watch is made after the pending
@@ -272,21 +180,7 @@ int fail(std::optional<SitesRun>& run, const SitesOptions& options, const std::s
 
 int run_sites(const std::vector<std::string>& arguments) {
     SitesOptions options;
-    try {
-        options = parse_sites_options(arguments);
-    } catch (const UsageError& error) {
-        report(diagnostic_line(error.message) + (error.show_usage ? sites_usage() : std::string()));
-        return exit_status::usage;
-    }
-    if (options.help) {
-        std::fputs(sites_usage().c_str(), stdout);
-        if (netcdf_module() == nullptr) std::fputs(("\n--netcdf is not available: " + netcdf_module_problem() + ".\n").c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("ozone_sites %s\n", OZONE_VERSION);
-        return 0;
-    }
+    if (const std::optional<int> status = answer_without_a_run(arguments, options)) return *status;
     std::optional<SitesRun> run;
     // The run's warnings follow its failure, which they would otherwise bury.
     hold_warnings();

@@ -134,6 +134,12 @@ RunFailure same_file_failure(std::string_view output, std::string_view other, st
     return write_failure(output, "it is the same file as " + std::string(other) + "; " + std::string(outcome));
 }
 
+RunFailure continued_failure(RunFailure failure, std::string_view more) {
+    if (failure.diagnostic.ends_with('\n')) failure.diagnostic.pop_back();
+    failure.diagnostic += std::string(more) + "\n";
+    return failure;
+}
+
 RunFailure run_failure(int status, std::string_view message) { return {status, diagnostic_line(message)}; }
 
 std::string diagnostic_line(std::string_view message) { return program_name() + ": " + std::string(message) + "\n"; }

@@ -70,6 +70,9 @@ RunFailure same_file_failure(std::string_view output, std::string_view other, st
 // Any other failure with `status`, said in one sentence.
 RunFailure run_failure(int status, std::string_view message);
 
+// The same failure, its sentence going on with `more` ("; putting ... failed too").
+RunFailure continued_failure(RunFailure failure, std::string_view more);
+
 // A diagnostic line: the program's name and `message`.
 std::string diagnostic_line(std::string_view message);
 

@@ -87,10 +87,9 @@ private:
 RunFailure undo_failed(RunFailure failure, const std::vector<std::string>& kept_new) {
     std::string list;
     for (std::size_t i = 0; i < kept_new.size(); ++i) list += (i == 0 ? "" : i + 1 == kept_new.size() ? " and " : ", ") + kept_new[i];
-    failure.diagnostic.pop_back();
-    failure.diagnostic += "; putting the earlier outputs back failed too: " + list + (kept_new.size() == 1 ? " holds" : " hold") +
-                          " this run's result, every other output its earlier content\n";
-    return failure;
+    return continued_failure(std::move(failure), "; putting the earlier outputs back failed too: " + list +
+                                                     (kept_new.size() == 1 ? " holds" : " hold") +
+                                                     " this run's result, every other output its earlier content");
 }
 
 // The failure for `output` when a folder it needs is missing: names the outermost
