@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 
 namespace ozone::sys {
 namespace {
@@ -117,8 +118,7 @@ ssize_t pwrite(int fd, const void* from, std::size_t size, off_t offset) {
 }
 
 int fstat(int fd, struct stat* info) {
-    if (failed(Call::stat)) return -1;
-    return ::fstat(fd, info);
+    return through_seam(Call::stat, [&] { return ::fstat(fd, info); });
 }
 
 int stat(const char* path, struct stat* info) {
@@ -130,8 +130,7 @@ int lstat(const char* path, struct stat* info) {
 }
 
 ssize_t readlink(const char* path, char* into, std::size_t size) {
-    if (failed(Call::stat)) return -1;
-    return ::readlink(path, into, size);
+    return through_seam(Call::stat, [&] { return ::readlink(path, into, size); });
 }
 
 int ftruncate(int fd, off_t length) {
@@ -172,7 +171,12 @@ int mkostemp(char* pattern, int flags) {
 
 char* mkdtemp(char* pattern) {
     if (failed(Call::make_folder)) return nullptr;
-    return ::mkdtemp(pattern);
+    // A failed try may have spent the pattern's X's: each try starts from the pattern.
+    const std::string given = pattern;
+    for (;;) {
+        if (char* made = ::mkdtemp(pattern); made != nullptr || errno != EINTR) return made;
+        given.copy(pattern, given.size());
+    }
 }
 
 int chmod(const char* path, mode_t mode) {
@@ -199,18 +203,46 @@ int lock_records(int fd, short type) {
     return retried([&] { return ::fcntl(fd, F_OFD_SETLK, &whole_file); });
 }
 
-int fd_flags(int fd) { return ::fcntl(fd, F_GETFD); }
+int fd_flags(int fd) {
+    return through_seam(Call::inquire, [&] { return ::fcntl(fd, F_GETFD); });
+}
 
 off_t lseek(int fd, off_t offset, int whence) {
-    if (failed(Call::seek)) return -1;
-    return ::lseek(fd, offset, whence);
+    return through_seam(Call::seek, [&] { return ::lseek(fd, offset, whence); });
 }
 
 int poll(struct pollfd* fds, nfds_t count) {
     return through_seam(Call::poll, [&] { return ::poll(fds, count, -1); });
 }
 
-long pathconf(const char* path, int name) { return ::pathconf(path, name); }
+long pathconf(const char* path, int name) {
+    return through_seam(Call::inquire, [&] { return ::pathconf(path, name); });
+}
+
+std::vector<std::string> regular_files_below(const std::string& folder, std::error_code& error) {
+    if (failed(Call::open)) {
+        error = std::error_code(errno, std::generic_category());
+        return {};
+    }
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    for (fs::recursive_directory_iterator entry(folder, fs::directory_options::follow_directory_symlink, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code kind_error;
+        if (entry->is_regular_file(kind_error)) found.push_back(entry->path().string());
+    }
+    return found;
+}
+
+std::string canonical_path(const std::string& path, std::error_code& error) {
+    if (failed(Call::stat)) {
+        error = std::error_code(errno, std::generic_category());
+        return {};
+    }
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return {};
+    return std::filesystem::weakly_canonical(absolute, error).string();
+}
 
 void mask_signals(int how, const sigset_t& signals, sigset_t* previous) { ::pthread_sigmask(how, &signals, previous); }
 

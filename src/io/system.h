@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace ozone::sys {
 
@@ -39,6 +40,7 @@ enum class Call {
     seek,
     poll,
     thread,
+    inquire,  // descriptor flags and the file system's limits (fcntl F_GETFD, pathconf)
     count_
 };
 
@@ -76,6 +78,14 @@ int fd_flags(int fd);  // fcntl F_GETFD
 off_t lseek(int fd, off_t offset, int whence);
 int poll(struct pollfd* fds, nfds_t count);  // waits without a time limit
 long pathconf(const char* path, int name);
+// The absolute path with every link and dot-dot resolved, as far as the path exists
+// (std::filesystem's weakly_canonical); the one call made through the library, which
+// makes its own system calls. Fails as a stat does, setting `error`.
+std::string canonical_path(const std::string& path, std::error_code& error);
+// The regular files in `folder` and in every folder below it, links to folders
+// followed, in no set order: a walk through the library too. Fails as an open does,
+// setting `error`.
+std::vector<std::string> regular_files_below(const std::string& folder, std::error_code& error);
 // The calling thread's signal mask (pthread_sigmask).
 void mask_signals(int how, const sigset_t& signals, sigset_t* previous = nullptr);
 // Waits for one of `signals`, blocked in every thread, and returns it.

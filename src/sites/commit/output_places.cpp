@@ -48,7 +48,7 @@ RunFile run_file(std::string shown, const std::string& path, bool output) {
     std::error_code error;
     // The folders resolved as the system resolves them: `link/..` is the folder above
     // the one the link names, not the folder holding the link.
-    fs::path folder = fs::weakly_canonical(fs::absolute(fs::path(followed_path(path)), error), error);
+    fs::path folder = sys::canonical_path(followed_path(path), error);
     if (error) return file;
     fs::path below = folder.filename();
     folder = folder.parent_path();

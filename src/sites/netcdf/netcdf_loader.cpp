@@ -3,6 +3,7 @@
 // under the library folder once installed.
 #include "sites/netcdf/netcdf_loader.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -17,13 +18,17 @@ struct LoadedModule {
 };
 
 LoadedModule load() {
-    std::error_code error;
-    const std::filesystem::path program_folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    if (error) return {nullptr, "the program's own folder cannot be found: " + error.message()};
+    std::string program(4096, '\0');
+    const ssize_t length = sys::readlink("/proc/self/exe", program.data(), program.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= program.size()) {
+        return {nullptr, "the program's own folder cannot be found: " + std::generic_category().message(length < 0 ? errno : ENAMETOOLONG)};
+    }
+    program.resize(static_cast<std::size_t>(length));
+    const std::filesystem::path program_folder = std::filesystem::path(program).parent_path();
     std::string problem;
     for (const std::filesystem::path& folder : {program_folder, program_folder / OZONE_NETCDF_MODULE_FROM_PROGRAM}) {
         const std::filesystem::path path = folder / netcdf_module_file;
-        if (!std::filesystem::exists(path)) continue;
+        if (struct stat info; sys::stat(path.c_str(), &info) != 0) continue;
         void* library = sys::load_library(path.c_str(), problem);
         if (library == nullptr) return {nullptr, problem};
         using Entry = const NetcdfModule* (*)();
