@@ -36,6 +36,8 @@ const std::string& sites_usage() {
                                          "      --link COLUMN the list's column of station ids (default: each headed\n"
                                          "                    woudc_id, platform_id, gaw_id, station_id or id)\n"
                                          "      --compare FILE statistics of o3_inter against the ground data, per station\n"
+                                         "      --compare-min-days N  the fewest paired days of a month whose mean\n"
+                                         "                    the drift takes (default 10)\n"
                                          "      --from DATE   only the days from DATE (YYYY-MM-DD) on, in every output\n"
                                          "      --to DATE     only the days up to DATE, in every output\n"
                                          "  -j, --jobs N      threads to use (default: the number of cores)\n"
@@ -91,10 +93,28 @@ std::array<std::string, 3> parse_columns(const std::string& text) {
     return {names[0], names[1], names[2]};
 }
 
-constexpr std::array<std::string_view, 21> long_options = {
-    "--input",     "--text",    "--netcdf", "--csv",     "--ground", "--ground-obs", "--ground-range", "--link",
-    "--compare",   "--from",    "--to",     "--jobs",    "--quiet",  "--strict",     "--outside-grid", "--ground-instrument",
-    "--separator", "--columns", "--help",   "--version", "--"};
+constexpr std::array<std::string_view, 22> long_options = {"--input",
+                                                           "--text",
+                                                           "--netcdf",
+                                                           "--csv",
+                                                           "--ground",
+                                                           "--ground-obs",
+                                                           "--ground-range",
+                                                           "--link",
+                                                           "--compare",
+                                                           "--compare-min-days",
+                                                           "--from",
+                                                           "--to",
+                                                           "--jobs",
+                                                           "--quiet",
+                                                           "--strict",
+                                                           "--outside-grid",
+                                                           "--ground-instrument",
+                                                           "--separator",
+                                                           "--columns",
+                                                           "--help",
+                                                           "--version",
+                                                           "--"};
 
 // How many single-character edits turn `a` into `b`.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
@@ -138,6 +158,16 @@ GroundRange parse_ground_range(const std::string& text) {
     return range;
 }
 
+// A month's fewest paired days for the drift: 1 to 31.
+std::size_t parse_month_days(const std::string& text) {
+    unsigned days = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+    if (error != std::errc{} || end != text.data() + text.size() || days == 0 || days > 31) {
+        throw UsageError{"--compare-min-days wants a whole number of days from 1 to 31, not '" + text + "'"};
+    }
+    return days;
+}
+
 // The day index of a date YYYY-MM-DD of 1950-2099, for --from and --to.
 std::int32_t parse_period_date(const std::string& option, const std::string& text) {
     bool shaped = text.size() == 10;
@@ -159,6 +189,7 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     std::vector<std::string> positional;
     bool options_ended = false;
     bool ground_range_given = false;
+    bool compare_min_days_given = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (options_ended || argument == "-" || !argument.starts_with("-")) {
@@ -215,6 +246,9 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
             options.link_column = take_value();
         } else if (name == "--compare") {
             options.compare = take_value();
+        } else if (name == "--compare-min-days") {
+            options.compare_min_days = parse_month_days(take_value());
+            compare_min_days_given = true;
         } else if (name == "--from" || name == "--to") {
             const std::int32_t index = parse_period_date(name, take_value());
             if (!options.period) options.period.emplace();
@@ -257,9 +291,10 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     if (!options.text && !options.netcdf && !options.csv && !options.compare)
         throw UsageError{"no output: give --text, --netcdf, --csv or --compare"};
     if (options.ground.empty()) {
-        for (const auto& [given, option] : {std::pair{options.compare.has_value(), "--compare"}, std::pair{options.direct_sun_only, "--ground-obs"},
-                                            std::pair{options.link_column.has_value(), "--link"}, std::pair{ground_range_given, "--ground-range"},
-                                            std::pair{options.ground_instrument.has_value(), "--ground-instrument"}}) {
+        for (const auto& [given, option] :
+             {std::pair{options.compare.has_value(), "--compare"}, std::pair{compare_min_days_given, "--compare-min-days"},
+              std::pair{options.direct_sun_only, "--ground-obs"}, std::pair{options.link_column.has_value(), "--link"},
+              std::pair{ground_range_given, "--ground-range"}, std::pair{options.ground_instrument.has_value(), "--ground-instrument"}}) {
             if (given) throw UsageError{std::string(option) + " needs ground data: give --ground"};
         }
     }

@@ -7,13 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "series/calendar.h"
 
 namespace ozone {
 namespace {
-
-constexpr double days_per_year = 365.25;
 
 struct Subset {
     std::string_view name;
@@ -37,7 +36,97 @@ const std::array<Subset, 9>& subsets() {
     return all;
 }
 
-SubsetStatistics statistics_of(std::string_view name, const std::vector<const ComparedDay*>& days) {
+// The autocorrelation a drift's error is widened for, at most.
+constexpr double most_autocorrelation = 0.95;
+
+// The residuals' autocorrelation at `lag` months: their autocovariance over the
+// pairs of calendar months `lag` apart, over their variance (`squares` over their
+// count); NaN without such a pair.
+double autocorrelation(const std::vector<std::int32_t>& keys, const std::vector<double>& residuals, double squares, std::int32_t lag) {
+    double lagged = 0.0;
+    std::size_t pairs = 0;
+    for (std::size_t k = 0, j = 0; k < keys.size(); ++k) {
+        while (j < keys.size() && keys[j] < keys[k] + lag) ++j;
+        if (j == keys.size()) break;
+        if (keys[j] != keys[k] + lag) continue;
+        lagged += residuals[k] * residuals[j];
+        ++pairs;
+    }
+    if (pairs == 0 || !(squares > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    return (lagged / static_cast<double>(pairs)) / (squares / static_cast<double>(keys.size()));
+}
+
+// How much autocorrelated months widen the least-squares variance of a slope: the
+// sum 1 + 2 (rho1 + rho2 + ...), for correlations that decay by a factor phi a month
+// after the first, 1 + 2 rho1 / (1 - phi). With phi = rho1, an AR(1) process, this is
+// the usual (1 + phi) / (1 - phi); monthly means of noisy days are an AR(1) process
+// plus noise, whose correlations decay more slowly than rho1 says, and phi is then
+// rho2 / rho1, never below rho1. No widening where rho1 is not positive.
+double autocorrelation_widening(double rho1, double rho2) {
+    if (!(rho1 > 0.0)) return 1.0;
+    rho1 = std::min(rho1, most_autocorrelation);
+    const double phi = rho2 > 0.0 ? std::clamp(rho2 / rho1, rho1, most_autocorrelation) : rho1;
+    return 1.0 + 2.0 * rho1 / (1.0 - phi);
+}
+
+struct MonthlyDrift {
+    double slope = std::numeric_limits<double>::quiet_NaN();  // per year
+    double stderr_ = std::numeric_limits<double>::quiet_NaN();
+    std::size_t months = 0;
+    double autocorrelation = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The drift of the monthly means of `relative` (the days' relative differences),
+// months of at least `month_days` days only.
+MonthlyDrift monthly_drift(const std::vector<const ComparedDay*>& days, const std::vector<double>& relative, std::size_t month_days) {
+    std::vector<std::int32_t> keys;  // year * 12 + month - 1
+    std::vector<double> times;
+    std::vector<double> means;
+    for (std::size_t i = 0; i < days.size();) {
+        const std::int32_t key = days[i]->year * 12 + days[i]->month - 1;
+        double sum = 0.0;
+        std::size_t count = 0;
+        for (; i < days.size() && days[i]->year * 12 + days[i]->month - 1 == key; ++i, ++count) sum += relative[i];
+        if (count < month_days) continue;
+        keys.push_back(key);
+        times.push_back((key + 0.5) / 12.0 - epoch_year);
+        means.push_back(sum / static_cast<double>(count));
+    }
+    MonthlyDrift drift;
+    drift.months = means.size();
+    if (means.size() < 3) return drift;
+    const double m = static_cast<double>(means.size());
+    double time_mean = 0.0;
+    double value_mean = 0.0;
+    for (std::size_t k = 0; k < means.size(); ++k) {
+        time_mean += times[k];
+        value_mean += means[k];
+    }
+    time_mean /= m;
+    value_mean /= m;
+    double time_squares = 0.0;
+    double products = 0.0;
+    for (std::size_t k = 0; k < means.size(); ++k) {
+        time_squares += (times[k] - time_mean) * (times[k] - time_mean);
+        products += (times[k] - time_mean) * (means[k] - value_mean);
+    }
+    drift.slope = products / time_squares;
+    std::vector<double> residuals(means.size());
+    double squares = 0.0;
+    for (std::size_t k = 0; k < means.size(); ++k) {
+        residuals[k] = means[k] - value_mean - drift.slope * (times[k] - time_mean);
+        squares += residuals[k] * residuals[k];
+    }
+    drift.autocorrelation = autocorrelation(keys, residuals, squares, 1);
+    // Both estimates fall short of the truth by about (1 + 3 rho) / m in short series
+    // (Kendall's bias), which is added back for the widening.
+    const auto unbiased = [&](double rho) { return rho + (1.0 + 3.0 * rho) / m; };
+    const double widening = autocorrelation_widening(unbiased(drift.autocorrelation), unbiased(autocorrelation(keys, residuals, squares, 2)));
+    drift.stderr_ = std::sqrt(squares / (m - 2.0) / time_squares * widening);
+    return drift;
+}
+
+SubsetStatistics statistics_of(std::string_view name, const std::vector<const ComparedDay*>& days, std::size_t month_days) {
     SubsetStatistics result;
     result.subset = name;
     result.n = days.size();
@@ -50,35 +139,18 @@ SubsetStatistics statistics_of(std::string_view name, const std::vector<const Co
     std::vector<double> relative(days.size());
     double difference_sum = 0.0;
     double relative_sum = 0.0;
-    double time_sum = 0.0;
     for (std::size_t i = 0; i < days.size(); ++i) {
         const double estimate = days[i]->o3_inter;
         const double ground = days[i]->ground;
         difference_sum += estimate - ground;
         relative[i] = 100.0 * (estimate - ground) / ground;
         relative_sum += relative[i];
-        time_sum += (days[i]->index - 1) / days_per_year;
     }
     const double relative_mean = relative_sum / n;
-    const double time_mean = time_sum / n;
-    // Second pass about the means, for sums of squares free of cancellation.
+    // Second pass about the mean, for a sum of squares free of cancellation.
     double squares = 0.0;
-    double time_squares = 0.0;
-    double products = 0.0;
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const double dr = relative[i] - relative_mean;
-        const double dt = (days[i]->index - 1) / days_per_year - time_mean;
-        squares += dr * dr;
-        time_squares += dt * dt;
-        products += dt * dr;
-    }
-    const double slope = products / time_squares;
-    double residuals = 0.0;
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const double dt = (days[i]->index - 1) / days_per_year - time_mean;
-        const double residual = relative[i] - relative_mean - slope * dt;
-        residuals += residual * residual;
-    }
+    for (std::size_t i = 0; i < days.size(); ++i) squares += (relative[i] - relative_mean) * (relative[i] - relative_mean);
+    const MonthlyDrift drift = monthly_drift(days, relative, month_days);
     std::vector<double> sorted = relative;
     std::sort(sorted.begin(), sorted.end());
     const std::size_t middle = sorted.size() / 2;
@@ -87,8 +159,10 @@ SubsetStatistics statistics_of(std::string_view name, const std::vector<const Co
     result.mean_rel_diff_percent = relative_mean;
     result.sd_rel_diff_percent = std::sqrt(squares / (n - 1.0));
     result.median_rel_diff_percent = sorted.size() % 2 == 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
-    result.drift_percent_per_decade = 10.0 * slope;
-    result.drift_stderr = 10.0 * std::sqrt(residuals / (n - 2.0) / time_squares);
+    result.drift_percent_per_decade = 10.0 * drift.slope;
+    result.drift_stderr = 10.0 * drift.stderr_;
+    result.drift_months = drift.months;
+    result.autocorrelation = drift.autocorrelation;
     return result;
 }
 
@@ -101,7 +175,7 @@ void append_number(std::string& line, double value) {
 
 }  // namespace
 
-std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days) {
+std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days, std::size_t month_days) {
     std::vector<SubsetStatistics> result;
     std::vector<const ComparedDay*> held;
     for (const Subset& subset : subsets()) {
@@ -109,7 +183,7 @@ std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days)
         for (const ComparedDay& day : days) {
             if (subset.holds(day)) held.push_back(&day);
         }
-        result.push_back(statistics_of(subset.name, held));
+        result.push_back(statistics_of(subset.name, held, month_days));
     }
     return result;
 }
@@ -123,8 +197,10 @@ std::string comparison_lines(std::string_view station_fields, std::span<const Su
                                        subset.drift_percent_per_decade, subset.drift_stderr}) {
                 append_number(lines, value);
             }
+            lines.append(",").append(std::to_string(subset.drift_months));
+            append_number(lines, subset.autocorrelation);
         } else {
-            lines.append(",,,,,,");
+            lines.append(",,,,,,,,");
         }
         lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.first) : "");
         lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.last) : "");

@@ -16,7 +16,8 @@ namespace ozone {
 // One day where the estimate and the ground value are both data.
 struct ComparedDay {
     std::int32_t index;  // the day index, 1 = 1950-01-01
-    std::int32_t month;  // 1-12, for the seasons
+    std::int32_t year;
+    std::int32_t month;  // 1-12, for the seasons and the monthly means
     float o3_inter;      // as the NetCDF file stores it
     float ground;        // the day's ground mean
     std::int8_t source;  // 0 model, 1 satellite
@@ -31,26 +32,36 @@ struct SubsetStatistics {
     double mean_rel_diff_percent = 0.0;
     double sd_rel_diff_percent = 0.0;
     double median_rel_diff_percent = 0.0;
+    // From the monthly means of the relative differences (NaN with fewer than three
+    // months): the slope, and its standard error widened for the months' lag-1
+    // autocorrelation.
     double drift_percent_per_decade = 0.0;
     double drift_stderr = 0.0;
-    std::int32_t first = 0;  // the day indices of the first and last pair; 0 without pairs
+    std::size_t drift_months = 0;  // the months of at least the fewest days
+    double autocorrelation = 0.0;  // of the monthly residuals; NaN without two adjacent months
+    std::int32_t first = 0;        // the day indices of the first and last pair; 0 without pairs
     std::int32_t last = 0;
 };
 
 // The fewest pairs a subset's statistics are computed from.
 inline constexpr std::size_t fewest_compared_days = 10;
+// The fewest pairs a month's mean is taken from for the drift, by default.
+inline constexpr std::size_t default_month_days = 10;
 
-// The subsets' statistics, in the order all, model, satellite, bilinear,
-// nearest_grid_point, DJF, MAM, JJA, SON. The relative difference of a day is
-// 100 (o3_inter - ground) / ground; its standard deviation is the sample's (n - 1);
-// the drift is the least-squares slope of the relative differences against time in
-// years of 365.25 days, times 10, with its standard error (residual variance over
-// n - 2), per decade too.
-std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days);
+// The subsets' statistics of `days` (in order of their index), in the order all,
+// model, satellite, bilinear, nearest_grid_point, DJF, MAM, JJA, SON. The relative
+// difference of a day is 100 (o3_inter - ground) / ground; its standard deviation is
+// the sample's (n - 1). The drift is the least-squares slope of the monthly means of
+// the relative differences (months of at least `month_days` pairs, each at its
+// middle, in years) against time, times 10. Monthly differences are autocorrelated:
+// its standard error is the least-squares one (residual variance over m - 2) times
+// sqrt((1 + phi) / (1 - phi)), phi the lag-1 autocorrelation of the residuals of
+// adjacent months, taken as 0 when below and at most 0.95.
+std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days, std::size_t month_days = default_month_days);
 
 inline constexpr std::string_view comparison_header =
     "name,id,instrument,grid_distance,outside_grid,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,"
-    "drift_percent_per_decade,drift_stderr,first,last\n";
+    "drift_percent_per_decade,drift_stderr,drift_months,autocorrelation,first,last\n";
 
 // The CSV lines of a station's subsets, each after `station_fields` (the station's
 // fields before the subset), the numbers as the shortest decimals that read back

@@ -41,7 +41,7 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
         if (!index || !days_.holds(*index)) continue;
         const DatedCell cell = dated_cell(row);
         part.estimates[static_cast<std::size_t>(*index - 1)] =
-            cell.has_o3_inter ? ComparedDay{*index, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
+            cell.has_o3_inter ? ComparedDay{*index, row.year, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
     }
     // Each kind of instrument apart, as the station measured with it; a station
     // and kind without a pair has no lines, and a site without any is named in the
@@ -73,7 +73,7 @@ bool CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument 
     const std::string fields =
         csv_name_field(site.name) + "," + (id.empty() ? std::string() : csv_name_field(id)) + "," + std::string(instrument_name(kind)) + "," +
         std::string(number, std::to_chars(number, number + sizeof number, distance).ptr) + "," + (site.outside_grid ? "1" : "0");
-    part.lines += comparison_lines(fields, compare_subsets(part.pairs));
+    part.lines += comparison_lines(fields, compare_subsets(part.pairs, month_days_));
     return true;
 }
 

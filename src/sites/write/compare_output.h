@@ -17,8 +17,9 @@ namespace ozone {
 
 class CompareOutput final : public SiteOutput {
 public:
-    CompareOutput(std::string path, const std::vector<ListedSite>& sites, const GroundData& ground)
-        : path_(std::move(path)), sites_(sites), ground_(ground) {}
+    // A month's mean enters the drift from `month_days` pairs on.
+    CompareOutput(std::string path, const std::vector<ListedSite>& sites, const GroundData& ground, std::size_t month_days)
+        : path_(std::move(path)), sites_(sites), ground_(ground), month_days_(month_days) {}
 
     std::vector<RunFile> planned_files() const override;
     void reserve(PendingOutputs& pending) override;
@@ -54,6 +55,7 @@ private:
     std::string path_;
     const std::vector<ListedSite>& sites_;
     const GroundData& ground_;
+    std::size_t month_days_;
     std::atomic<std::size_t> pairs_ = 0;
     std::optional<ByteFile> file_;
     DayPeriod days_;  // the time axis
