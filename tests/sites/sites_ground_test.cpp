@@ -456,13 +456,14 @@ TEST(SitesGround, ComparisonPerStationAndSubset) {
     // Uccle's rows carry its id, its grid point's distance and whether it lies
     // outside the grid, and each subset's first and last paired day; De Bilt, without
     // a pair, has no rows and is named in a warning.
-    EXPECT_TRUE(compared.starts_with(
-        "name,id,instrument,grid_distance,outside_grid,subset,n,mean_diff_du,mean_rel_diff_percent,"
-        "sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr,drift_months,autocorrelation,first,last\n"
-        "Uccle,053,,"))
+    EXPECT_TRUE(
+        compared.starts_with("name,id,instrument,grid_distance,outside_grid,subset,n,mean_diff_du,mean_rel_diff_percent,"
+                             "sd_rel_diff_percent,median_rel_diff_percent,drift_percent_per_decade,drift_stderr,drift_months,autocorrelation,first,"
+                             "last,seasonal_amplitude\n"
+                             "Uccle,053,,"))
         << compared;
-    EXPECT_NE(compared.find(",0,all,2,,,,,,,,,1987-03-02,2005-01-02\n"), std::string::npos) << compared;
-    EXPECT_NE(compared.find(",0,SON,0,,,,,,,,,,\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find(",0,all,2,,,,,,,,,1987-03-02,2005-01-02,\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find(",0,SON,0,,,,,,,,,,,\n"), std::string::npos) << compared;
     EXPECT_EQ(compared.find("De Bilt"), std::string::npos) << compared;
     EXPECT_NE(result.err.find("warning: 1 sites have no day that pairs an estimate with ground data ('De Bilt'); the comparison has no rows of them"),
               std::string::npos)

@@ -116,7 +116,7 @@ TEST(SitesPeriod, EveryOutputHoldsThePeriodsPartOfTheWholeRun) {
     // Station 1's pairs on 1987-02-22, 1987-02-25 and 2005-01-01 only.
     const std::string compared = dir.read("part-cmp.csv");
     EXPECT_NE(compared.find(",all,3,"), std::string::npos) << compared;
-    EXPECT_NE(compared.find(",1987-02-22,2005-01-01\n"), std::string::npos) << compared;
+    EXPECT_NE(compared.find(",all,3,,,,,,,,,1987-02-22,2005-01-01,\n"), std::string::npos) << compared;
     EXPECT_NE(dir.read("whole-cmp.csv").find(",all,5,"), std::string::npos);
 
 #ifdef OZONE_HAVE_NETCDF

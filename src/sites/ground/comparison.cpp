@@ -21,8 +21,19 @@ struct Subset {
 
 bool in_season(std::int32_t month, std::int32_t first) { return (month - first + 12) % 12 < 3; }
 
-const std::array<Subset, 9>& subsets() {
-    static const std::array<Subset, 9> all = {{
+// Whether the noon zenith angle lies in [low, high).
+std::function<bool(const ComparedDay&)> zenith_from(float low, float high) {
+    return [low, high](const ComparedDay& day) { return day.noon_sza >= low && day.noon_sza < high; };
+}
+
+std::function<bool(const ComparedDay&)> in_month(std::int32_t month) {
+    return [month](const ComparedDay& day) { return day.month == month; };
+}
+
+constexpr std::size_t first_month_subset = 14;
+
+const std::array<Subset, 26>& subsets() {
+    static const std::array<Subset, 26> all = {{
         {"all", [](const ComparedDay&) { return true; }},
         {"model", [](const ComparedDay& day) { return day.source == 0; }},
         {"satellite", [](const ComparedDay& day) { return day.source == 1; }},
@@ -32,6 +43,23 @@ const std::array<Subset, 9>& subsets() {
         {"MAM", [](const ComparedDay& day) { return in_season(day.month, 3); }},
         {"JJA", [](const ComparedDay& day) { return in_season(day.month, 6); }},
         {"SON", [](const ComparedDay& day) { return in_season(day.month, 9); }},
+        {"sza<40", zenith_from(0.0f, 40.0f)},
+        {"sza40-60", zenith_from(40.0f, 60.0f)},
+        {"sza60-70", zenith_from(60.0f, 70.0f)},
+        {"sza70-80", zenith_from(70.0f, 80.0f)},
+        {"sza>=80", zenith_from(80.0f, 181.0f)},
+        {"month01", in_month(1)},
+        {"month02", in_month(2)},
+        {"month03", in_month(3)},
+        {"month04", in_month(4)},
+        {"month05", in_month(5)},
+        {"month06", in_month(6)},
+        {"month07", in_month(7)},
+        {"month08", in_month(8)},
+        {"month09", in_month(9)},
+        {"month10", in_month(10)},
+        {"month11", in_month(11)},
+        {"month12", in_month(12)},
     }};
     return all;
 }
@@ -185,6 +213,18 @@ std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days,
         }
         result.push_back(statistics_of(subset.name, held, month_days));
     }
+    // The climatological months' spread, on the row of all.
+    double highest = -std::numeric_limits<double>::infinity();
+    double lowest = std::numeric_limits<double>::infinity();
+    std::size_t months = 0;
+    for (std::size_t s = first_month_subset; s < result.size(); ++s) {
+        if (!result[s].computed) continue;
+        highest = std::max(highest, result[s].mean_rel_diff_percent);
+        lowest = std::min(lowest, result[s].mean_rel_diff_percent);
+        ++months;
+    }
+    for (SubsetStatistics& subset : result) subset.seasonal_amplitude = std::numeric_limits<double>::quiet_NaN();
+    if (months >= 2) result.front().seasonal_amplitude = highest - lowest;
     return result;
 }
 
@@ -204,6 +244,7 @@ std::string comparison_lines(std::string_view station_fields, std::span<const Su
         }
         lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.first) : "");
         lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.last) : "");
+        append_number(lines, subset.seasonal_amplitude);
         lines += '\n';
     }
     return lines;

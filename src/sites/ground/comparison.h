@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // A station's estimates against its ground measurements: the statistics of the
 // relative differences over the days where both are data, for the whole series and
-// for its subsets (the model's days, the satellites', the two estimate methods and
-// the four seasons).
+// for its subsets (the model's days, the satellites', the two estimate methods, the
+// four seasons, the sun's noon zenith angle and each calendar month).
 #pragma once
 
 #include <cstdint>
@@ -17,11 +17,12 @@ namespace ozone {
 struct ComparedDay {
     std::int32_t index;  // the day index, 1 = 1950-01-01
     std::int32_t year;
-    std::int32_t month;  // 1-12, for the seasons and the monthly means
-    float o3_inter;      // as the NetCDF file stores it
-    float ground;        // the day's ground mean
-    std::int8_t source;  // 0 model, 1 satellite
-    std::int8_t method;  // 0 bilinear, 1 nearest grid point
+    std::int32_t month;     // 1-12, for the seasons and the monthly means
+    float o3_inter;         // as the NetCDF file stores it
+    float ground;           // the day's ground mean
+    std::int8_t source;     // 0 model, 1 satellite
+    std::int8_t method;     // 0 bilinear, 1 nearest grid point
+    float noon_sza = 0.0f;  // the sun's zenith angle at the station's local noon, degrees
 };
 
 struct SubsetStatistics {
@@ -41,6 +42,9 @@ struct SubsetStatistics {
     double autocorrelation = 0.0;  // of the monthly residuals; NaN without two adjacent months
     std::int32_t first = 0;        // the day indices of the first and last pair; 0 without pairs
     std::int32_t last = 0;
+    // Of the subset all: the largest of the calendar months' mean relative
+    // differences less the smallest (NaN elsewhere, or without two such months).
+    double seasonal_amplitude = 0.0;
 };
 
 // The fewest pairs a subset's statistics are computed from.
@@ -49,7 +53,9 @@ inline constexpr std::size_t fewest_compared_days = 10;
 inline constexpr std::size_t default_month_days = 10;
 
 // The subsets' statistics of `days` (in order of their index), in the order all,
-// model, satellite, bilinear, nearest_grid_point, DJF, MAM, JJA, SON. The relative
+// model, satellite, bilinear, nearest_grid_point, DJF, MAM, JJA, SON, sza<40,
+// sza40-60, sza60-70, sza70-80, sza>=80 (the noon zenith angle, each bin holding
+// its lower bound), month01 to month12 (the climatological months). The relative
 // difference of a day is 100 (o3_inter - ground) / ground; its standard deviation is
 // the sample's (n - 1). The drift is the least-squares slope of the monthly means of
 // the relative differences (months of at least `month_days` pairs, each at its
@@ -61,12 +67,12 @@ std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days,
 
 inline constexpr std::string_view comparison_header =
     "name,id,instrument,grid_distance,outside_grid,subset,n,mean_diff_du,mean_rel_diff_percent,sd_rel_diff_percent,median_rel_diff_percent,"
-    "drift_percent_per_decade,drift_stderr,drift_months,autocorrelation,first,last\n";
+    "drift_percent_per_decade,drift_stderr,drift_months,autocorrelation,first,last,seasonal_amplitude\n";
 
 // The CSV lines of a station's subsets, each after `station_fields` (the station's
 // fields before the subset), the numbers as the shortest decimals that read back
-// exactly, then the first and last paired day; a subset of too few pairs has its n
-// and empty statistics.
+// exactly, then the first and last paired day and, on the row of all, the seasonal
+// amplitude; a subset of too few pairs has its n and empty statistics.
 std::string comparison_lines(std::string_view station_fields, std::span<const SubsetStatistics> subsets);
 
 }  // namespace ozone

@@ -9,6 +9,7 @@
 #include "grid/great_circle.h"
 #include "grid/grid.h"
 #include "io/standard_streams.h"
+#include "sites/ground/solar_angle.h"
 #include "sites/write/csv_output.h"
 #include "sites/write/dated_values.h"
 #include "text/failure.h"
@@ -41,7 +42,9 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
         if (!index || !days_.holds(*index)) continue;
         const DatedCell cell = dated_cell(row);
         part.estimates[static_cast<std::size_t>(*index - 1)] =
-            cell.has_o3_inter ? ComparedDay{*index, row.year, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
+            cell.has_o3_inter ? ComparedDay{*index, row.year,    row.month,   row.o3_inter,
+                                            0.0f,   cell.source, cell.method, static_cast<float>(noon_solar_zenith(site.typed_lat, row.jul))}
+                              : ComparedDay{};
     }
     // Each kind of instrument apart, as the station measured with it; a station
     // and kind without a pair has no lines, and a site without any is named in the

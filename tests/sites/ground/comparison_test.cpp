@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+#include "sites/ground/solar_angle.h"
+
 namespace ozone {
 namespace {
 
@@ -36,8 +38,10 @@ std::vector<ComparedDay> sample_days(int count, int spacing) {
         const float ground = 250.0f + static_cast<float>((i * 53) % 120);
         const float relative =
             2.0f + 1.5f * std::sin(static_cast<float>(month)) + 0.0001f * static_cast<float>(index) + static_cast<float>((i * 29) % 11) * 0.3f;
+        // Zenith angles 0-89 degrees, every bin's bounds among them.
         days.push_back({index, static_cast<std::int32_t>(date.year()), month, ground * (1.0f + relative / 100.0f), ground,
-                        static_cast<std::int8_t>(i % 3 == 0 ? 0 : 1), static_cast<std::int8_t>(i % 5 == 0 ? 1 : 0)});
+                        static_cast<std::int8_t>(i % 3 == 0 ? 0 : 1), static_cast<std::int8_t>(i % 5 == 0 ? 1 : 0),
+                        static_cast<float>((i * 7) % 90)});
     }
     return days;
 }
@@ -133,9 +137,14 @@ TEST(Comparison, SubsetsAgainstTextbookFigures) {
     constexpr std::size_t month_days = 3;
     const std::vector<ComparedDay> days = sample_days(1000, 3);
     const std::vector<SubsetStatistics> subsets = compare_subsets(days, month_days);
-    const std::vector<std::string_view> names = {"all", "model", "satellite", "bilinear", "nearest_grid_point", "DJF", "MAM", "JJA", "SON"};
+    std::vector<std::string> names = {"all", "model", "satellite", "bilinear", "nearest_grid_point", "DJF",      "MAM",
+                                      "JJA", "SON",   "sza<40",    "sza40-60", "sza60-70",           "sza70-80", "sza>=80"};
+    for (int month = 1; month <= 12; ++month) names.push_back((month < 10 ? "month0" : "month1") + std::to_string(month % 10));
     ASSERT_EQ(subsets.size(), names.size());
     const auto season = [](std::int32_t first) { return [first](const ComparedDay& day) { return (day.month - first + 12) % 12 < 3; }; };
+    const auto zenith = [](float low, float high) {
+        return [low, high](const ComparedDay& day) { return day.noon_sza >= low && day.noon_sza < high; };
+    };
     const std::vector<std::function<bool(const ComparedDay&)>> holds = {[](const ComparedDay&) { return true; },
                                                                         [](const ComparedDay& d) { return d.source == 0; },
                                                                         [](const ComparedDay& d) { return d.source == 1; },
@@ -144,10 +153,19 @@ TEST(Comparison, SubsetsAgainstTextbookFigures) {
                                                                         season(12),
                                                                         season(3),
                                                                         season(6),
-                                                                        season(9)};
+                                                                        season(9),
+                                                                        zenith(0, 40),
+                                                                        zenith(40, 60),
+                                                                        zenith(60, 70),
+                                                                        zenith(70, 80),
+                                                                        zenith(80, 90)};
+    std::vector<std::function<bool(const ComparedDay&)>> all_holds = holds;
+    for (int month = 1; month <= 12; ++month) all_holds.push_back([month](const ComparedDay& day) { return day.month == month; });
+    long double highest = -1e9L, lowest = 1e9L;
     for (std::size_t s = 0; s < names.size(); ++s) {
+        const auto& holds_day = all_holds[s];
         std::vector<ComparedDay> held;
-        std::copy_if(days.begin(), days.end(), std::back_inserter(held), holds[s]);
+        std::copy_if(days.begin(), days.end(), std::back_inserter(held), holds_day);
         EXPECT_EQ(subsets[s].subset, names[s]);
         ASSERT_EQ(subsets[s].n, held.size()) << names[s];
         ASSERT_TRUE(subsets[s].computed) << names[s];
@@ -160,6 +178,22 @@ TEST(Comparison, SubsetsAgainstTextbookFigures) {
         expect_close(subsets[s].drift_percent_per_decade, expected.drift, "drift", names[s]);
         expect_close(subsets[s].drift_stderr, expected.stderr_, "drift's standard error", names[s]);
         expect_close(subsets[s].autocorrelation, expected.autocorrelation, "autocorrelation", names[s]);
+        if (names[s].starts_with("month")) highest = std::max(highest, expected.mean_rel), lowest = std::min(lowest, expected.mean_rel);
+    }
+    expect_close(subsets[0].seasonal_amplitude, highest - lowest, "seasonal amplitude", "all");
+    EXPECT_TRUE(std::isnan(subsets[1].seasonal_amplitude));
+}
+
+// The noon zenith angle at the solstices and an equinox, against the almanac's
+// declinations (+23.44, -23.44 and about 0 degrees).
+TEST(Comparison, NoonZenithAngles) {
+    struct Case {
+        double latitude;
+        int day_of_year;
+        double zenith;
+    };
+    for (const Case& c : {Case{52.1, 172, 28.66}, Case{52.1, 355, 75.54}, Case{-60.0, 172, 83.44}, Case{0.0, 80, 0.0}, Case{78.9, 80, 78.9}}) {
+        EXPECT_NEAR(noon_solar_zenith(c.latitude, c.day_of_year), c.zenith, 0.4) << c.latitude << " on day " << c.day_of_year;
     }
 }
 
@@ -171,14 +205,17 @@ TEST(Comparison, FewPairsGiveTheirCountOnly) {
     EXPECT_TRUE(subsets[0].computed);
     EXPECT_FALSE(subsets[1].computed) << "4 model days";
     const std::string lines = comparison_lines("\"Hradec Kralove, CZ\"", subsets);
-    // The subset's first and last pair close its line.
-    EXPECT_NE(lines.find("\n\"Hradec Kralove, CZ\",model,4,,,,,,,,,1950-01-01,1950-11-30\n"), std::string::npos) << lines;
+    // The subset's first and last pair close its line, and the row of all the
+    // seasonal amplitude, none here: no month of ten days.
+    EXPECT_NE(lines.find("\n\"Hradec Kralove, CZ\",model,4,,,,,,,,,1950-01-01,1950-11-30,\n"), std::string::npos) << lines;
     EXPECT_TRUE(lines.starts_with("\"Hradec Kralove, CZ\",all,12,")) << lines;
-    EXPECT_NE(lines.find(",,,0,,1950-01-01,1951-02-12\n"), std::string::npos) << "no drift, no month: " << lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 9);
-    EXPECT_EQ(comparison_lines("x", compare_subsets({})),
-              "x,all,0,,,,,,,,,,\nx,model,0,,,,,,,,,,\nx,satellite,0,,,,,,,,,,\nx,bilinear,0,,,,,,,,,,\nx,nearest_grid_point,0,,,,,,,,,,\n"
-              "x,DJF,0,,,,,,,,,,\nx,MAM,0,,,,,,,,,,\nx,JJA,0,,,,,,,,,,\nx,SON,0,,,,,,,,,,\n");
+    EXPECT_NE(lines.find(",,,0,,1950-01-01,1951-02-12,\n"), std::string::npos) << "no drift, no month: " << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 26);
+    std::string empty;
+    for (const SubsetStatistics& subset : compare_subsets({})) empty += "x," + std::string(subset.subset) + ",0,,,,,,,,,,,\n";
+    EXPECT_EQ(comparison_lines("x", compare_subsets({})), empty);
+    EXPECT_NE(empty.find("\nx,sza>=80,0,"), std::string::npos);
+    EXPECT_TRUE(empty.ends_with("\nx,month12,0,,,,,,,,,,,\n"));
 }
 
 // The drift's error on simulated stations with a known drift: monthly differences
