@@ -36,6 +36,8 @@ const std::string& sites_usage() {
                                          "      --link COLUMN the list's column of station ids (default: each headed\n"
                                          "                    woudc_id, platform_id, gaw_id, station_id or id)\n"
                                          "      --compare FILE statistics of o3_inter against the ground data, per station\n"
+                                         "      --summary FILE the network's bias, dispersion and stations within the\n"
+                                         "                    requirements, per instrument and latitude band\n"
                                          "      --compare-min-days N  the fewest paired days of a month whose mean\n"
                                          "                    the drift takes (default 10)\n"
                                          "      --from DATE   only the days from DATE (YYYY-MM-DD) on, in every output\n"
@@ -52,12 +54,12 @@ const std::string& sites_usage() {
                                      "  -h, --help        show this text and exit\n"
                                      "      --version     show the version and exit\n"
                                      "\n"
-                                     "At least one of --text, --netcdf, --csv and --compare is needed. Outputs appear\n"
-                                     "only when the run succeeds. OZONE_SIMD=portable|sse2|avx2|avx512 caps the vector\n"
-                                     "instructions used. Exit status: 0 done; 2 usage or a bad OZONE_SIMD; 4 a bad site list or\n"
-                                     "ground file, or a character that cannot belong to a number; 8 a number too large,\n"
-                                     "or a directory under a file name; 12 a file that cannot be read or written, or no\n"
-                                     "grid file. See ozone_sites(1).\n";
+                                     "At least one of --text, --netcdf, --csv, --compare and --summary is needed.\n"
+                                     "Outputs appear only when the run succeeds. OZONE_SIMD=portable|sse2|avx2|avx512\n"
+                                     "caps the vector instructions used. Exit status: 0 done; 2 usage or a bad OZONE_SIMD;\n"
+                                     "4 a bad site list or ground file, or a character that cannot belong to a number;\n"
+                                     "8 a number too large, or a directory under a file name; 12 a file that cannot be\n"
+                                     "read or written, or no grid file. See ozone_sites(1).\n";
     return usage;
 }
 
@@ -93,7 +95,7 @@ std::array<std::string, 3> parse_columns(const std::string& text) {
     return {names[0], names[1], names[2]};
 }
 
-constexpr std::array<std::string_view, 22> long_options = {"--input",
+constexpr std::array<std::string_view, 23> long_options = {"--input",
                                                            "--text",
                                                            "--netcdf",
                                                            "--csv",
@@ -103,6 +105,7 @@ constexpr std::array<std::string_view, 22> long_options = {"--input",
                                                            "--link",
                                                            "--compare",
                                                            "--compare-min-days",
+                                                           "--summary",
                                                            "--from",
                                                            "--to",
                                                            "--jobs",
@@ -246,6 +249,8 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
             options.link_column = take_value();
         } else if (name == "--compare") {
             options.compare = take_value();
+        } else if (name == "--summary") {
+            options.summary = take_value();
         } else if (name == "--compare-min-days") {
             options.compare_min_days = parse_month_days(take_value());
             compare_min_days_given = true;
@@ -288,17 +293,18 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     if (positional.empty()) throw UsageError{"no site list given"};
     if (positional.size() > 1) throw UsageError{"one site list only, not also '" + positional[1] + "'"};
     options.sites = positional.front();
-    if (!options.text && !options.netcdf && !options.csv && !options.compare)
-        throw UsageError{"no output: give --text, --netcdf, --csv or --compare"};
+    if (!options.text && !options.netcdf && !options.csv && !options.compare && !options.summary)
+        throw UsageError{"no output: give --text, --netcdf, --csv, --compare or --summary"};
     if (options.ground.empty()) {
         for (const auto& [given, option] :
-             {std::pair{options.compare.has_value(), "--compare"}, std::pair{compare_min_days_given, "--compare-min-days"},
-              std::pair{options.direct_sun_only, "--ground-obs"}, std::pair{options.link_column.has_value(), "--link"},
-              std::pair{ground_range_given, "--ground-range"}, std::pair{options.ground_instrument.has_value(), "--ground-instrument"}}) {
+             {std::pair{options.compare.has_value(), "--compare"}, std::pair{options.summary.has_value(), "--summary"},
+              std::pair{compare_min_days_given, "--compare-min-days"}, std::pair{options.direct_sun_only, "--ground-obs"},
+              std::pair{options.link_column.has_value(), "--link"}, std::pair{ground_range_given, "--ground-range"},
+              std::pair{options.ground_instrument.has_value(), "--ground-instrument"}}) {
             if (given) throw UsageError{std::string(option) + " needs ground data: give --ground"};
         }
     }
-    for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv, &options.compare}) {
+    for (const std::optional<std::string>* path : {&options.text, &options.netcdf, &options.csv, &options.compare, &options.summary}) {
         if (*path && (*path)->empty()) throw UsageError{"an output needs a name"};
     }
     if (options.period && options.period->first > options.period->last) {
@@ -306,7 +312,9 @@ SitesOptions parse_sites_options(const std::vector<std::string>& arguments) {
     }
     if (options.netcdf && options.csv && *options.netcdf == *options.csv) throw UsageError{"--netcdf and --csv name the same file"};
     // Two outputs on one stream would interleave.
-    if (options.csv == "-" && options.compare == "-") throw UsageError{"--csv and --compare cannot both write to standard output (-)"};
+    if ((options.csv == "-") + (options.compare == "-") + (options.summary == "-") > 1) {
+        throw UsageError{"only one of --csv, --compare and --summary can write to standard output (-)"};
+    }
     if (options.jobs == 0) options.jobs = std::max(1u, std::thread::hardware_concurrency());
     return options;
 }

@@ -28,6 +28,7 @@ struct SitesOptions {
     GroundRange ground_range;                           // --ground-range
     std::optional<Instrument> ground_instrument;        // --ground-instrument
     std::optional<std::string> compare;                 // --compare: statistics of estimates against ground data
+    std::optional<std::string> summary;                 // --summary: the network's figures from them
     std::size_t compare_min_days = default_month_days;  // --compare-min-days: a month's fewest pairs for the drift
     std::optional<DayPeriod> period;                    // --from and --to: the days kept
     unsigned jobs = 0;                                  // threads; 0 until set

@@ -26,8 +26,8 @@ std::vector<std::unique_ptr<SiteOutput>> site_outputs(const SitesOptions& option
     if (options.text) outputs.push_back(std::make_unique<TextOutput>(*options.text, sites, options.period));
     if (options.netcdf) outputs.push_back(std::make_unique<NetcdfOutput>(options, sites, other_columns, grid_source, ground));
     if (options.csv) outputs.push_back(std::make_unique<CsvOutput>(*options.csv, sites, ground));
-    if (options.compare && ground != nullptr)
-        outputs.push_back(std::make_unique<CompareOutput>(*options.compare, sites, *ground, options.compare_min_days));
+    if ((options.compare || options.summary) && ground != nullptr)
+        outputs.push_back(std::make_unique<CompareOutput>(options.compare, options.summary, sites, *ground, options.compare_min_days));
     return outputs;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "sites/ground/network_summary.h"
 #include "sites/sites_fixture.h"
 #include "support/launch.h"
 
@@ -367,6 +368,7 @@ TEST(SitesGround, FaultsEndTheRunBeforeAnyWork) {
         {{"sites.csv", "--csv", "out.csv", "--ground", "missing.txt"}, 12, "cannot read missing.txt: No such file or directory"},
         {{"sites.csv", "--csv", "out.csv", "--compare", "c.csv"}, 2, "--compare needs ground data: give --ground"},
         {{"sites.csv", "--csv", "out.csv", "--compare-min-days", "5"}, 2, "--compare-min-days needs ground data: give --ground"},
+        {{"sites.csv", "--csv", "out.csv", "--summary", "s.csv"}, 2, "--summary needs ground data: give --ground"},
         {{"sites.csv", "--csv", "out.csv", "--ground", "ok.txt", "--compare-min-days", "0"},
          2,
          "--compare-min-days wants a whole number of days from 1 to 31, not '0'"},
@@ -450,8 +452,10 @@ TEST(SitesGround, ComparisonPerStationAndSubset) {
     testing::write_fixture_grids(dir);
     dir.write("sites.csv", list);
     dir.write("ground.txt", plain_by_id);
-    const auto result = run_sites(dir.path(), {"sites.csv", "--compare", "c.csv", "--ground", "ground.txt", "-q"});
+    const auto result = run_sites(dir.path(), {"sites.csv", "--compare", "c.csv", "--summary", "s.csv", "--ground", "ground.txt", "-q"});
     ASSERT_EQ(result.status, 0) << result.err;
+    // No station has the ten pairs the summary counts.
+    EXPECT_EQ(dir.read("s.csv"), summary_header);
     const std::string compared = dir.read("c.csv");
     // Uccle's rows carry its id, its grid point's distance and whether it lies
     // outside the grid, and each subset's first and last paired day; De Bilt, without

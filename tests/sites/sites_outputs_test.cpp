@@ -193,7 +193,7 @@ TEST(SitesOutputs, StandardOutputThatIsAnInput) {
         {"--csv - 1<> sites.csv", 12, "the CSV output on standard output: it is the same file as the site list"},
         {"--ground ground.csv --compare - >> ground.csv", 12, "the comparison on standard output: it is the same file as the ground data"},
         {"--ground ground.csv --compare - 1<> sites.csv", 12, "the comparison on standard output: it is the same file as the site list"},
-        {"--ground ground.csv --csv - --compare - > /dev/null", 2, "--csv and --compare cannot both write to standard output"},
+        {"--ground ground.csv --csv - --compare - > /dev/null", 2, "only one of --csv, --compare and --summary can write to standard output"},
     };
     for (const Case& c : cases) {
         TempDir dir;

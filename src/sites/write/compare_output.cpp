@@ -16,15 +16,28 @@
 
 namespace ozone {
 
-std::vector<RunFile> CompareOutput::planned_files() const { return planned_output("the comparison", path_); }
+std::vector<RunFile> CompareOutput::planned_files() const {
+    std::vector<RunFile> files;
+    if (path_) files = planned_output("the comparison", *path_);
+    if (summary_path_) {
+        for (RunFile& file : planned_output("the summary", *summary_path_)) files.push_back(std::move(file));
+    }
+    return files;
+}
 
 void CompareOutput::reserve(PendingOutputs& pending) {
-    const PendingFile& target = pending.add_file(path_);
-    file_.emplace(target.fd, target.shown_name);
+    if (path_) {
+        const PendingFile& target = pending.add_file(*path_);
+        file_.emplace(target.fd, target.shown_name);
+    }
+    if (summary_path_) {
+        const PendingFile& target = pending.add_file(*summary_path_);
+        summary_file_.emplace(target.fd, target.shown_name);
+    }
 }
 
 void CompareOutput::begin(const SeriesSpan& span, std::size_t slot_count) {
-    file_->write(comparison_header);
+    if (file_) file_->write(comparison_header);
     days_ = {span.first_index, span.last_index};
     parts_.resize(slot_count);
 }
@@ -34,6 +47,7 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
     if (position == 0) {
         part.lines.clear();
         part.unpaired.clear();
+        part.stations.clear();
     }
     // The estimates by date, a date of several rows taking the last, as in the NetCDF file.
     part.estimates.assign(static_cast<std::size_t>(days_.last), ComparedDay{});
@@ -76,17 +90,24 @@ bool CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument 
     const std::string fields =
         csv_name_field(site.name) + "," + (id.empty() ? std::string() : csv_name_field(id)) + "," + std::string(instrument_name(kind)) + "," +
         std::string(number, std::to_chars(number, number + sizeof number, distance).ptr) + "," + (site.outside_grid ? "1" : "0");
-    part.lines += comparison_lines(fields, compare_subsets(part.pairs, month_days_));
+    const std::vector<SubsetStatistics> subsets = compare_subsets(part.pairs, month_days_);
+    part.lines += comparison_lines(fields, subsets);
+    part.stations.push_back({kind, site.typed_lat, subsets.front()});
     return true;
 }
 
 std::string CompareOutput::written() const {
-    return (path_ == "-" ? std::string("the comparison on standard output") : "the comparison " + path_) + " (" +
-           std::to_string(pairs_.load(std::memory_order_relaxed)) + " days paired with ground data)";
+    const auto shown = [](const std::string& what, const std::string& path) {
+        return path == "-" ? what + " on standard output" : what + " " + path;
+    };
+    std::string written = path_ ? shown("the comparison", *path_) : std::string();
+    if (summary_path_) written += (written.empty() ? "" : " and ") + shown("the summary", *summary_path_);
+    return written + " (" + std::to_string(pairs_.load(std::memory_order_relaxed)) + " days paired with ground data)";
 }
 
 void CompareOutput::write_part(std::size_t slot, std::size_t) {
-    file_->write(parts_[slot].lines);
+    if (file_) file_->write(parts_[slot].lines);
+    for (StationComparison& station : parts_[slot].stations) stations_.push_back(station);
     // In list order, as the parts are written.
     for (std::string& name : parts_[slot].unpaired) {
         if (++unpaired_count_ <= named_unpaired) unpaired_.push_back(std::move(name));
@@ -94,6 +115,7 @@ void CompareOutput::write_part(std::size_t slot, std::size_t) {
 }
 
 void CompareOutput::finish() {
+    if (summary_file_) summary_file_->write(std::string(summary_header) + network_summary("merged", stations_));
     if (unpaired_count_ == 0) return;
     std::string names;
     for (const std::string& name : unpaired_) names += (names.empty() ? "" : ", ") + name;
