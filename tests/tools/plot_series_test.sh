@@ -91,6 +91,41 @@ PYTHON
   expect_failure 2 "need a NetCDF file" --difference "$dir/series/De Bilt.txt" "$dir/none.png"
   expect_failure 2 "give one" --ground --difference "$dir/ground.nc" Uccle "$dir/none.png"
 
+  # The difference plot's statistics are the comparison's: four months of grid days
+  # and of ground values with a drift and noise, the plot's figures against
+  # --compare's row of all.
+  mkdir -p "$dir/months"
+  "$python" - "$dir/months" <<'PYTHON'
+import datetime, math, random, sys
+folder = sys.argv[1]
+random.seed(7)
+day = datetime.date(2003, 1, 1)
+with open(f"{folder}/kavrin4_new.txt", "w", newline="") as grids, open(f"{folder}/ground.csv", "w") as ground:
+    ground.write("name,date,o3\n")
+    while day < datetime.date(2003, 5, 1):
+        for row in range(50):
+            values = " ".join(f"{300 + (row + col + day.day) % 40:3d}" for col in range(61))
+            grids.write(f"{day.year:4d} {day.month:2d} {day.day:2d} {80 - row:7.3f}  {values}\r\n")
+        t = (day - datetime.date(2003, 1, 1)).days
+        ground.write(f"Uccle,{day.isoformat()},{310 + 0.05 * t + 6 * math.sin(t / 9) + random.gauss(0, 4):.1f}\n")
+        day += datetime.timedelta(days=1)
+open(f"{folder}/niwa_new.txt", "w").close()
+open(f"{folder}/omi_new.txt", "w").close()
+PYTHON
+  printf 'name,lat,lon\nUccle,50.80,4.35\n' > "$dir/months/sites.csv"
+  "$sites_program" -q -C "$dir/months" "$dir/months/sites.csv" --netcdf "$dir/months/u.nc" --ground "$dir/months/ground.csv" \
+                   --compare "$dir/months/c.csv" 2> /dev/null
+  plotted=$("$script" --difference "$dir/months/u.nc" Uccle "$dir/months/d.png" | head -n 1)
+  "$python" - "$dir/months/c.csv" "$plotted" <<'PYTHON'
+import csv, re, sys
+row = next(r for r in csv.DictReader(open(sys.argv[1])) if r["subset"] == "all")
+n, mean, sd, drift, stderr = re.match(r".*: n (\d+), mean (\S+) %, sd (\S+) %, drift (\S+) \+- (\S+) %/decade", sys.argv[2]).groups()
+assert int(row["drift_months"]) == 4, row
+assert int(n) == int(row["n"]), (n, row)
+for shown, column in ((mean, "mean_rel_diff_percent"), (sd, "sd_rel_diff_percent"), (drift, "drift_percent_per_decade"), (stderr, "drift_stderr")):
+    assert shown == f"{float(row[column]):.4f}", (column, shown, row[column])
+PYTHON
+
   # A text series of ozone_sites takes its station and coordinates from stations.csv.
   printf 'name,lat,lon\nIza\xc3\xb1a,50.80,4.35\n' > "$dir/one.csv"
   "$sites_program" -q -C "$examples" "$dir/one.csv" --text "$dir/text"
