@@ -55,7 +55,15 @@ SeriesSpan writing_span(const GridDays& days, const std::vector<std::unique_ptr<
 std::size_t writing_slot_count(unsigned jobs) { return ordered_slot_count(jobs); }
 
 void write_sites(const SiteWriting& writing, ProgressLine& progress) {
-    const auto& [sites, outputs, points, days, span, with_rows, missing_outside, jobs] = writing;
+    // Named once: a lambda may not capture a structured binding in every compiler.
+    const std::vector<ListedSite>& sites = writing.sites;
+    const std::vector<std::unique_ptr<SiteOutput>>& outputs = writing.outputs;
+    const SeriesSpan& span = writing.span;
+    const bool with_rows = writing.with_rows;
+    const bool missing_outside = writing.missing_outside;
+    const unsigned jobs = writing.jobs;
+    const GridDays& days = writing.days;
+    const SitePoints& points = writing.points;
     const std::size_t slots = ordered_slot_count(jobs);
     const std::vector<DayBand> bands =
         span.band_days > 0 ? day_bands(days, span.band_days, span.first_index, span.last_index) : std::vector{whole_series(days)};

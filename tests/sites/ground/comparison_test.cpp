@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The statistics of a station's estimates against its ground values, checked against
-// the same figures computed here another way, in long double.
+// the same figures computed another way, in long double (comparison_reference.h).
 #include "sites/ground/comparison.h"
 
 #include <gtest/gtest.h>
@@ -8,24 +8,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <iterator>
-#include <limits>
-#include <map>
-#include <random>
 #include <vector>
 
+#include "sites/ground/comparison_reference.h"
 #include "sites/ground/solar_angle.h"
 
 namespace ozone {
 namespace {
 
-// The calendar date of day index `index` (1 for 1950-01-01).
-std::chrono::year_month_day date_of(std::int32_t index) {
-    using namespace std::chrono;
-    return year_month_day{sys_days{year{1950} / 1 / 1} + days{index - 1}};
-}
+using testing::date_of;
+using testing::Expected;
+using testing::expected_of;
 
 // Days `spacing` apart with a seasonal cycle, a drift and noise of their own, every
 // third by the model, every fifth by the nearest grid point.
@@ -44,84 +39,6 @@ std::vector<ComparedDay> sample_days(int count, int spacing) {
                         static_cast<float>((i * 7) % 90)});
     }
     return days;
-}
-
-struct Expected {
-    long double mean_diff, mean_rel, sd_rel, median_rel, drift, stderr_;
-    std::size_t months;
-    long double autocorrelation;
-    long double plain_stderr;  // widened by the AR(1) factor (1 + rho1) / (1 - rho1) alone
-};
-
-// The figures by the textbook formulas: Welford's running variance, a median by
-// selection, and for the drift the monthly means regressed by sums of powers, the
-// residuals' autocorrelations over the months one and two apart.
-Expected expected_of(const std::vector<ComparedDay>& days, std::size_t month_days) {
-    const auto n = static_cast<long double>(days.size());
-    long double diff = 0, sr = 0, mean = 0, m2 = 0;
-    std::vector<long double> relative;
-    std::map<std::int32_t, std::pair<long double, std::size_t>> months;  // by year * 12 + month - 1
-    for (std::size_t k = 0; k < days.size(); ++k) {
-        const long double estimate = days[k].o3_inter, ground = days[k].ground;
-        const long double r = 100.0L * (estimate - ground) / ground;
-        diff += estimate - ground;
-        sr += r;
-        const long double delta = r - mean;
-        mean += delta / static_cast<long double>(k + 1);
-        m2 += delta * (r - mean);
-        relative.push_back(r);
-        auto& month = months[days[k].year * 12 + days[k].month - 1];
-        month.first += r;
-        ++month.second;
-    }
-    std::vector<std::int32_t> keys;
-    std::vector<long double> t, y;
-    for (const auto& [key, month] : months) {
-        if (month.second < month_days) continue;
-        keys.push_back(key);
-        t.push_back((key + 0.5L) / 12.0L - 1950.0L);
-        y.push_back(month.first / static_cast<long double>(month.second));
-    }
-    const auto m = static_cast<long double>(t.size());
-    long double st = 0, sy = 0, stt = 0, sty = 0;
-    for (std::size_t k = 0; k < t.size(); ++k) st += t[k], sy += y[k], stt += t[k] * t[k], sty += t[k] * y[k];
-    const long double slope = (m * sty - st * sy) / (m * stt - st * st);
-    const long double intercept = (sy - slope * st) / m;
-    long double squares = 0;
-    std::map<std::int32_t, long double> residual;
-    for (std::size_t k = 0; k < t.size(); ++k) {
-        residual[keys[k]] = y[k] - intercept - slope * t[k];
-        squares += residual[keys[k]] * residual[keys[k]];
-    }
-    // The autocorrelation at a lag, over the pairs of months that far apart.
-    const auto rho = [&](std::int32_t lag) {
-        long double lagged = 0;
-        std::size_t pairs = 0;
-        for (const auto& [key, e] : residual) {
-            if (const auto later = residual.find(key + lag); later != residual.end()) lagged += e * later->second, ++pairs;
-        }
-        return pairs > 0 ? (lagged / static_cast<long double>(pairs)) / (squares / m) : std::numeric_limits<long double>::quiet_NaN();
-    };
-    // Widened for correlations decaying by rho2 / rho1 after the first, both with
-    // Kendall's small-sample bias (1 + 3 rho) / m added back; and by the AR(1) factor.
-    const long double rho1 = rho(1);
-    const long double r1 = rho1 + (1 + 3 * rho1) / m;
-    const long double r2 = rho(2) + (1 + 3 * rho(2)) / m;
-    long double widening = 1, plain = 1;
-    if (r1 > 0) {
-        const long double first = std::min(r1, 0.95L);
-        const long double decay = r2 > 0 ? std::clamp(r2 / first, first, 0.95L) : first;
-        widening = 1 + 2 * first / (1 - decay);
-        plain = (1 + first) / (1 - first);
-    }
-    const long double sxx = stt - st * st / m;
-    std::vector<long double> sorted = relative;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    long double median = sorted[sorted.size() / 2];
-    if (sorted.size() % 2 == 0) median = (median + *std::max_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2))) / 2;
-    const long double least_squares = 10 * std::sqrt(squares / (m - 2) / sxx);
-    return {diff / n, sr / n, std::sqrt(m2 / (n - 1)),         median, 10 * slope, least_squares * std::sqrt(widening),
-            t.size(), rho1,   least_squares * std::sqrt(plain)};
 }
 
 void expect_close(double value, long double expected, const char* what, std::string_view subset) {
@@ -216,78 +133,6 @@ TEST(Comparison, FewPairsGiveTheirCountOnly) {
     EXPECT_EQ(comparison_lines("x", compare_subsets({})), empty);
     EXPECT_NE(empty.find("\nx,sza>=80,0,"), std::string::npos);
     EXPECT_TRUE(empty.ends_with("\nx,month12,0,,,,,,,,,,,\n"));
-}
-
-// The drift's error on simulated stations with a known drift: monthly differences
-// that follow an AR(1) process (phi 0.6, innovations of 1.5 %) and daily noise of
-// 2 % on top, about two days in three measured, over 20 years; the monthly means'
-// own lag-1 autocorrelation is then about 0.57. The interval drift +- 1.96 standard errors holds the
-// true drift for 92-97.5 % of 1500 stations; the least-squares error of the daily
-// values, as if each day were independent, for far fewer.
-TEST(Comparison, TheDriftsIntervalCoversTheTrueDrift) {
-    constexpr int stations = 1500;
-    constexpr int years = 20;
-    constexpr double true_drift = 1.0;  // percent per decade
-    constexpr double phi = 0.6;
-    std::mt19937_64 random(20261214);
-    std::normal_distribution<double> innovation(0.0, 1.5);
-    std::normal_distribution<double> daily_noise(0.0, 2.0);
-    std::bernoulli_distribution measured(2.0 / 3.0);
-    int covered = 0;
-    int covered_plain = 0;
-    int covered_daily = 0;
-    double stderr_sum = 0.0;
-    double phi_sum = 0.0;
-    std::vector<ComparedDay> days;
-    for (int station = 0; station < stations; ++station) {
-        days.clear();
-        double monthly = innovation(random) / std::sqrt(1.0 - phi * phi);  // stationary from the start
-        for (int index = 1; date_of(index).year() < std::chrono::year{1950 + years}; ++index) {
-            const std::chrono::year_month_day date = date_of(index);
-            const auto month = static_cast<std::int32_t>(static_cast<unsigned>(date.month()));
-            if (static_cast<unsigned>(date.day()) == 1 && index > 1) monthly = phi * monthly + innovation(random);
-            const double relative = true_drift / 10.0 * (index - 1) / 365.25 + monthly + daily_noise(random);
-            if (!measured(random)) continue;
-            const float ground = 300.0f;
-            days.push_back(
-                {index, static_cast<std::int32_t>(date.year()), month, static_cast<float>(300.0 * (1.0 + relative / 100.0)), ground, 1, 0});
-        }
-        const SubsetStatistics all = compare_subsets(days).front();
-        ASSERT_GE(all.drift_months, static_cast<std::size_t>(12 * years - 6));
-        covered += std::fabs(all.drift_percent_per_decade - true_drift) <= 1.96 * all.drift_stderr ? 1 : 0;
-        stderr_sum += all.drift_stderr;
-        const auto plain_stderr = static_cast<double>(expected_of(days, default_month_days).plain_stderr);
-        covered_plain += std::fabs(all.drift_percent_per_decade - true_drift) <= 1.96 * plain_stderr ? 1 : 0;
-        phi_sum += all.autocorrelation;
-        // The error the comparison gave before: the daily values' least squares.
-        double st = 0, sr = 0, stt = 0, str = 0;
-        const auto n = static_cast<double>(days.size());
-        for (const ComparedDay& day : days) {
-            const double t = (day.index - 1) / 365.25;
-            const double r = 100.0 * (day.o3_inter - day.ground) / day.ground;
-            st += t, sr += r, stt += t * t, str += t * r;
-        }
-        const double sxx = stt - st * st / n;
-        const double slope = (str - st * sr / n) / sxx;
-        const double intercept = (sr - slope * st) / n;
-        double residuals = 0;
-        for (const ComparedDay& day : days) {
-            const double r = 100.0 * (day.o3_inter - day.ground) / day.ground;
-            residuals += std::pow(r - intercept - slope * (day.index - 1) / 365.25, 2);
-        }
-        const double daily_stderr = 10.0 * std::sqrt(residuals / (n - 2) / sxx);
-        covered_daily += std::fabs(10.0 * slope - true_drift) <= 1.96 * daily_stderr ? 1 : 0;
-    }
-    const double coverage = static_cast<double>(covered) / stations;
-    const double daily_coverage = static_cast<double>(covered_daily) / stations;
-    std::printf(
-        "coverage of drift +- 1.96 stderr: monthly, widened %.3f; monthly, AR(1) factor alone %.3f; daily least squares %.3f; "
-        "mean stderr %.3f %%/decade, mean autocorrelation %.3f\n",
-        coverage, static_cast<double>(covered_plain) / stations, daily_coverage, stderr_sum / stations, phi_sum / stations);
-    EXPECT_GE(coverage, 0.92);
-    EXPECT_LE(coverage, 0.975);
-    EXPECT_LT(daily_coverage, 0.5);
-    EXPECT_NEAR(phi_sum / stations, 0.57, 0.05);
 }
 
 }  // namespace
