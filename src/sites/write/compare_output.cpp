@@ -56,9 +56,7 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
         if (!index || !days_.holds(*index)) continue;
         const DatedCell cell = dated_cell(row);
         part.estimates[static_cast<std::size_t>(*index - 1)] =
-            cell.has_o3_inter ? ComparedDay{*index, row.year,    row.month,   row.o3_inter,
-                                            0.0f,   cell.source, cell.method, static_cast<float>(noon_solar_zenith(site.typed_lat, row.jul))}
-                              : ComparedDay{};
+            cell.has_o3_inter ? ComparedDay{*index, row.year, row.month, row.o3_inter, 0.0f, cell.source, cell.method} : ComparedDay{};
     }
     // Each kind of instrument apart, as the station measured with it; a station
     // and kind without a pair has no lines, and a site without any is named in the
@@ -79,6 +77,9 @@ bool CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument 
         if (part.estimates[day].index == 0 || std::isnan(part.ground[day])) continue;
         part.pairs.push_back(part.estimates[day]);
         part.pairs.back().ground = part.ground[day];
+        // The sun's angle for the paired days alone: six sines and cosines a day.
+        const ComparedDay& paired = part.pairs.back();
+        part.pairs.back().noon_sza = static_cast<float>(noon_solar_zenith(site.typed_lat, paired.index - day_index(paired.year, 0)));
     }
     if (part.pairs.empty()) return false;
     pairs_.fetch_add(part.pairs.size(), std::memory_order_relaxed);
