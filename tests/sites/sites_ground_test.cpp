@@ -447,6 +447,35 @@ TEST(SitesGround, APlainCsvIsReadAsAStream) {
 
 // The comparison: one line per subset of each station, the statistics where ten
 // pairs or more stand behind them.
+// The ds and zs rows hold the days whose ground values were all direct-sun or all
+// zenith-sky: 1987-03-02 has one of each, and belongs to neither but with
+// --ground-obs direct-sun; a form that says nothing has no such day.
+TEST(SitesGround, DirectSunAndZenithSkyRows) {
+    TempDir dir;
+    testing::write_fixture_grids(dir);
+    dir.write("sites.csv", list);
+    dir.write("extended.csv", extended_csv);
+    dir.write("plain.csv", plain_by_id);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string ds, zs;
+    };
+    for (const Case& c :
+         {Case{{"--ground", "extended.csv"}, ",ds,1,,,,,,,,,2005-01-02,2005-01-02,", ",zs,0,,,,,,,,,,,"},
+          Case{{"--ground", "extended.csv", "--ground-obs", "direct-sun"}, ",ds,2,,,,,,,,,1987-03-02,2005-01-02,", ",zs,0,,,,,,,,,,,"},
+          Case{{"--ground", "plain.csv"}, ",ds,0,,,,,,,,,,,", ",zs,0,,,,,,,,,,,"}}) {
+        std::vector<std::string> arguments = {"sites.csv", "--compare", "c.csv", "-q"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto result = run_sites(dir.path(), arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::string compared = dir.read("c.csv");
+        for (const std::string& row : {c.ds, c.zs}) {
+            const std::string line = lines_with(compared, row.substr(0, 4));
+            EXPECT_TRUE(line.starts_with("Uccle,053,,") && line.ends_with(",0" + row + "\n")) << c.arguments[1] << ": " << line;
+        }
+    }
+}
+
 TEST(SitesGround, ComparisonPerStationAndSubset) {
     TempDir dir;
     testing::write_fixture_grids(dir);

@@ -30,15 +30,21 @@ std::function<bool(const ComparedDay&)> in_month(std::int32_t month) {
     return [month](const ComparedDay& day) { return day.month == month; };
 }
 
-constexpr std::size_t first_month_subset = 14;
+std::function<bool(const ComparedDay&)> observed(Observation observation) {
+    return [observation](const ComparedDay& day) { return day.observation == observation; };
+}
 
-const std::array<Subset, 26>& subsets() {
-    static const std::array<Subset, 26> all = {{
+constexpr std::size_t first_month_subset = 16;
+
+const std::array<Subset, 28>& subsets() {
+    static const std::array<Subset, 28> all = {{
         {"all", [](const ComparedDay&) { return true; }},
         {"model", [](const ComparedDay& day) { return day.source == 0; }},
         {"satellite", [](const ComparedDay& day) { return day.source == 1; }},
         {"bilinear", [](const ComparedDay& day) { return day.method == 0; }},
         {"nearest_grid_point", [](const ComparedDay& day) { return day.method == 1; }},
+        {"ds", observed(Observation::direct_sun)},
+        {"zs", observed(Observation::zenith_sky)},
         {"DJF", [](const ComparedDay& day) { return in_season(day.month, 12); }},
         {"MAM", [](const ComparedDay& day) { return in_season(day.month, 3); }},
         {"JJA", [](const ComparedDay& day) { return in_season(day.month, 6); }},

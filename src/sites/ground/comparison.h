@@ -2,7 +2,8 @@
 // A station's estimates against its ground measurements: the statistics of the
 // relative differences over the days where both are data, for the whole series and
 // for its subsets (the model's days, the satellites', the two estimate methods, the
-// four seasons, the sun's noon zenith angle and each calendar month).
+// ground's direct-sun and zenith-sky days, the four seasons, the sun's noon zenith
+// angle and each calendar month).
 #pragma once
 
 #include <cstdint>
@@ -11,18 +12,21 @@
 #include <string_view>
 #include <vector>
 
+#include "sites/ground/ground_record.h"
+
 namespace ozone {
 
 // One day where the estimate and the ground value are both data.
 struct ComparedDay {
     std::int32_t index;  // the day index, 1 = 1950-01-01
     std::int32_t year;
-    std::int32_t month;     // 1-12, for the seasons and the monthly means
-    float o3_inter;         // as the NetCDF file stores it
-    float ground;           // the day's ground mean
-    std::int8_t source;     // 0 model, 1 satellite
-    std::int8_t method;     // 0 bilinear, 1 nearest grid point
-    float noon_sza = 0.0f;  // the sun's zenith angle at the station's local noon, degrees
+    std::int32_t month;                              // 1-12, for the seasons and the monthly means
+    float o3_inter;                                  // as the NetCDF file stores it
+    float ground;                                    // the day's ground mean
+    std::int8_t source;                              // 0 model, 1 satellite
+    std::int8_t method;                              // 0 bilinear, 1 nearest grid point
+    float noon_sza = 0.0f;                           // the sun's zenith angle at the station's local noon, degrees
+    Observation observation = Observation::unknown;  // how the day's ground values were observed
 };
 
 struct SubsetStatistics {
@@ -53,16 +57,17 @@ inline constexpr std::size_t fewest_compared_days = 10;
 inline constexpr std::size_t default_month_days = 10;
 
 // The subsets' statistics of `days` (in order of their index), in the order all,
-// model, satellite, bilinear, nearest_grid_point, DJF, MAM, JJA, SON, sza<40,
+// model, satellite, bilinear, nearest_grid_point, ds, zs (days whose ground values
+// were all direct-sun or all zenith-sky observations), DJF, MAM, JJA, SON, sza<40,
 // sza40-60, sza60-70, sza70-80, sza>=80 (the noon zenith angle, each bin holding
 // its lower bound), month01 to month12 (the climatological months). The relative
 // difference of a day is 100 (o3_inter - ground) / ground; its standard deviation is
 // the sample's (n - 1). The drift is the least-squares slope of the monthly means of
 // the relative differences (months of at least `month_days` pairs, each at its
 // middle, in years) against time, times 10. Monthly differences are autocorrelated:
-// its standard error is the least-squares one (residual variance over m - 2) times
-// sqrt((1 + phi) / (1 - phi)), phi the lag-1 autocorrelation of the residuals of
-// adjacent months, taken as 0 when below and at most 0.95.
+// its standard error is the least-squares one (residual variance over m - 2)
+// widened by 1 + 2 rho1 / (1 - phi), rho1 the lag-1 autocorrelation of the residuals
+// of adjacent months and phi their decay (comparison.cpp).
 std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days, std::size_t month_days = default_month_days);
 
 inline constexpr std::string_view comparison_header =

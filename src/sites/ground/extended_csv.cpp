@@ -32,11 +32,13 @@ int field_named(const std::vector<Piece>& fields, std::string_view name) {
     return -1;
 }
 
-// DS (direct sun) or 0 is a direct-sun observation; blank says nothing.
+// DS (direct sun) or 0 is a direct-sun observation, ZS a zenith-sky one; blank says
+// nothing.
 Observation observation_of(std::string_view code) {
     const std::string text = lower_case(trimmed(code));
     if (text.empty()) return Observation::unknown;
-    return text == "ds" || text == "0" ? Observation::direct_sun : Observation::other;
+    if (text == "ds" || text == "0") return Observation::direct_sun;
+    return text == "zs" ? Observation::zenith_sky : Observation::other;
 }
 
 }  // namespace

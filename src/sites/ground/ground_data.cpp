@@ -29,6 +29,10 @@ namespace {
 // How many stations or sites a summary warning names.
 constexpr std::size_t named_in_warning = 5;
 
+// A value's site and kind of instrument share 30 bits of a word with its observation.
+constexpr std::size_t ground_site_limit = (std::size_t{1} << 30) / instrument_count;
+static_assert(static_cast<std::size_t>(Observation::unknown) < 4);
+
 std::string named(const std::vector<std::string>& names, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? "" : ", ") + names[i];
@@ -42,17 +46,21 @@ std::string named(const std::vector<std::string>& names, std::size_t count) {
 // for its second half, whose values then follow the first's.
 class GroundCollector {
 public:
+    // Twelve bytes a value: the site and kind share a word with how it was observed.
     struct Value {
-        std::uint32_t site;
+        std::uint32_t key;  // (site * instrument_count + kind) * 4 + observation
         std::int32_t index;
         float o3;
+
+        std::uint32_t site() const { return key >> 2; }
+        Observation observation() const { return static_cast<Observation>(key & 3); }
     };
 
     GroundCollector(const SiteLinks& links, const GroundOptions& options, std::int32_t last_index)
         : links_(links), options_(options), last_index_(last_index) {}
 
     void take(const GroundRecord& record) {
-        if (options_.direct_sun_only && record.observation == Observation::other) return;
+        if (options_.direct_sun_only && record.observation != Observation::direct_sun && record.observation != Observation::unknown) return;
         if (options_.instrument && record.instrument != *options_.instrument) return;
         const bool plain_number = !record.by_name && record.station_code.empty() && record.gaw_code.empty();
         // Files hold a station's records together: a number's sites are looked up once a run.
@@ -91,7 +99,9 @@ public:
         }
         // Each site keeps a series of each kind of instrument.
         const auto kind = static_cast<std::uint32_t>(record.instrument);
-        for (const std::uint32_t site : sites_) values_.push_back({site * static_cast<std::uint32_t>(instrument_count) + kind, index, record.o3});
+        const auto observation = static_cast<std::uint32_t>(record.observation);
+        for (const std::uint32_t site : sites_)
+            values_.push_back({(site * static_cast<std::uint32_t>(instrument_count) + kind) << 2 | observation, index, record.o3});
     }
 
     // What `later`, a later reader's collector, gathered joins this one's, after it.
@@ -147,6 +157,9 @@ public:
 
     void add(const Value& value) {
         if (count_ > 0 && value.index != index_) end_day();
+        const Observation observation = value.observation();
+        // A day observed in several ways is neither a direct-sun nor a zenith-sky day.
+        observation_ = count_ == 0 || observation == observation_ ? observation : Observation::other;
         index_ = value.index;
         sum_ += static_cast<double>(value.o3);
         ++count_;
@@ -155,8 +168,8 @@ public:
     // The day at hand's mean joins the days: at a new day, and once after the last value.
     void end_day() {
         if (count_ == 0) return;
-        days_.push_back(
-            {index_, static_cast<float>(sum_ / static_cast<double>(count_)), static_cast<std::uint16_t>(std::min<std::size_t>(count_, 65535))});
+        days_.push_back({index_, static_cast<float>(sum_ / static_cast<double>(count_)),
+                         static_cast<std::uint16_t>(std::min<std::size_t>(count_, 65535)), observation_});
         sum_ = 0.0;
         count_ = 0;
     }
@@ -166,6 +179,7 @@ private:
     std::int32_t index_ = 0;
     double sum_ = 0.0;
     std::size_t count_ = 0;
+    Observation observation_ = Observation::unknown;
 };
 
 // The days of a site from its `values`, in the order read: a station's records come
@@ -191,12 +205,12 @@ std::vector<GroundDay> daily_means(std::span<Value> values) {
 // memory, which costs as much again as the sums).
 std::vector<std::vector<GroundDay>> sites_daily_means(std::vector<Value>&& gathered, std::size_t site_count) {
     std::vector<std::size_t> site_start(site_count + 1, 0);
-    for (const Value& value : gathered) ++site_start[value.site + 1];
+    for (const Value& value : gathered) ++site_start[value.site() + 1];
     for (std::size_t site = 0; site < site_count; ++site) site_start[site + 1] += site_start[site];
     std::vector<Value> by_site(gathered.size());
     {
         std::vector<std::size_t> next(site_start.begin(), site_start.end() - 1);
-        for (const Value& value : gathered) by_site[next[value.site]++] = value;
+        for (const Value& value : gathered) by_site[next[value.site()]++] = value;
         gathered = {};
     }
     std::vector<std::vector<GroundDay>> days(site_count);
@@ -265,6 +279,10 @@ void ground_by_day(std::span<const GroundDay> days, std::int32_t time_count, std
 
 GroundData::GroundData(const GroundOptions& options, const std::vector<ListedSite>& sites, const std::vector<ListColumn>& columns,
                        std::int32_t last_index) {
+    if (sites.size() >= ground_site_limit) {
+        throw run_failure(exit_status::bad_input, "ground data can be linked to at most " + std::to_string(ground_site_limit - 1) +
+                                                      " sites; the list has " + std::to_string(sites.size()));
+    }
     const SiteLinks links(sites, columns, options.link_column);
     ids_ = links.site_ids();
 

@@ -10,8 +10,9 @@
 
 namespace ozone {
 
-// How the instrument looked at the sky, where the format says so.
-enum class Observation : std::uint8_t { direct_sun, other, unknown };
+// How the instrument looked at the sky, where the format says so: at the sun, at the
+// zenith sky, some other way (the moon, or a day's values of several ways), or unsaid.
+enum class Observation : std::uint8_t { direct_sun, zenith_sky, other, unknown };
 
 // The kind of instrument that measured a value, where the form says it: values of
 // different kinds are never averaged together.

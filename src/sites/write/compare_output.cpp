@@ -71,15 +71,14 @@ void CompareOutput::add_site(std::size_t slot, std::size_t position, const Liste
 }
 
 bool CompareOutput::compare_days(Part& part, const ListedSite& site, Instrument kind, std::span<const GroundDay> days) {
-    ground_by_day(days, days_.last, part.ground);
     part.pairs.clear();
-    for (std::size_t day = 0; day < part.ground.size(); ++day) {
-        if (part.estimates[day].index == 0 || std::isnan(part.ground[day])) continue;
-        part.pairs.push_back(part.estimates[day]);
-        part.pairs.back().ground = part.ground[day];
+    for (const GroundDay& day : days) {
+        if (day.index > days_.last || part.estimates[static_cast<std::size_t>(day.index - 1)].index == 0) continue;
+        ComparedDay& paired = part.pairs.emplace_back(part.estimates[static_cast<std::size_t>(day.index - 1)]);
+        paired.ground = day.mean;
+        paired.observation = day.observation;
         // The sun's angle for the paired days alone: six sines and cosines a day.
-        const ComparedDay& paired = part.pairs.back();
-        part.pairs.back().noon_sza = static_cast<float>(noon_solar_zenith(site.typed_lat, paired.index - day_index(paired.year, 0)));
+        paired.noon_sza = static_cast<float>(noon_solar_zenith(site.typed_lat, paired.index - day_index(paired.year, 0)));
     }
     if (part.pairs.empty()) return false;
     pairs_.fetch_add(part.pairs.size(), std::memory_order_relaxed);

@@ -41,7 +41,6 @@ private:
     // A slot's lines, and its scratch for one site's days.
     struct Part {
         std::string lines;
-        std::vector<float> ground;
         std::vector<ComparedDay> estimates;  // by day, index 0 where there is none
         std::vector<ComparedDay> pairs;
         std::vector<std::string> unpaired;  // the part's sites without a pair

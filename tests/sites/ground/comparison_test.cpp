@@ -23,7 +23,8 @@ using testing::Expected;
 using testing::expected_of;
 
 // Days `spacing` apart with a seasonal cycle, a drift and noise of their own, every
-// third by the model, every fifth by the nearest grid point.
+// third by the model, every fifth by the nearest grid point; of four days' ground
+// values two were direct-sun, one zenith-sky and one unsaid.
 std::vector<ComparedDay> sample_days(int count, int spacing) {
     std::vector<ComparedDay> days;
     for (int i = 0; i < count; ++i) {
@@ -35,8 +36,10 @@ std::vector<ComparedDay> sample_days(int count, int spacing) {
             2.0f + 1.5f * std::sin(static_cast<float>(month)) + 0.0001f * static_cast<float>(index) + static_cast<float>((i * 29) % 11) * 0.3f;
         // Zenith angles 0-89 degrees, every bin's bounds among them.
         days.push_back({index, static_cast<std::int32_t>(date.year()), month, ground * (1.0f + relative / 100.0f), ground,
-                        static_cast<std::int8_t>(i % 3 == 0 ? 0 : 1), static_cast<std::int8_t>(i % 5 == 0 ? 1 : 0),
-                        static_cast<float>((i * 7) % 90)});
+                        static_cast<std::int8_t>(i % 3 == 0 ? 0 : 1), static_cast<std::int8_t>(i % 5 == 0 ? 1 : 0), static_cast<float>((i * 7) % 90),
+                        i % 4 < 2    ? Observation::direct_sun
+                        : i % 4 == 2 ? Observation::zenith_sky
+                                     : Observation::unknown});
     }
     return days;
 }
@@ -54,8 +57,8 @@ TEST(Comparison, SubsetsAgainstTextbookFigures) {
     constexpr std::size_t month_days = 3;
     const std::vector<ComparedDay> days = sample_days(1000, 3);
     const std::vector<SubsetStatistics> subsets = compare_subsets(days, month_days);
-    std::vector<std::string> names = {"all", "model", "satellite", "bilinear", "nearest_grid_point", "DJF",      "MAM",
-                                      "JJA", "SON",   "sza<40",    "sza40-60", "sza60-70",           "sza70-80", "sza>=80"};
+    std::vector<std::string> names = {"all", "model", "satellite", "bilinear", "nearest_grid_point", "ds",       "zs",       "DJF",
+                                      "MAM", "JJA",   "SON",       "sza<40",   "sza40-60",           "sza60-70", "sza70-80", "sza>=80"};
     for (int month = 1; month <= 12; ++month) names.push_back((month < 10 ? "month0" : "month1") + std::to_string(month % 10));
     ASSERT_EQ(subsets.size(), names.size());
     const auto season = [](std::int32_t first) { return [first](const ComparedDay& day) { return (day.month - first + 12) % 12 < 3; }; };
@@ -67,6 +70,8 @@ TEST(Comparison, SubsetsAgainstTextbookFigures) {
                                                                         [](const ComparedDay& d) { return d.source == 1; },
                                                                         [](const ComparedDay& d) { return d.method == 0; },
                                                                         [](const ComparedDay& d) { return d.method == 1; },
+                                                                        [](const ComparedDay& d) { return d.observation == Observation::direct_sun; },
+                                                                        [](const ComparedDay& d) { return d.observation == Observation::zenith_sky; },
                                                                         season(12),
                                                                         season(3),
                                                                         season(6),
@@ -127,7 +132,7 @@ TEST(Comparison, FewPairsGiveTheirCountOnly) {
     EXPECT_NE(lines.find("\n\"Hradec Kralove, CZ\",model,4,,,,,,,,,1950-01-01,1950-11-30,\n"), std::string::npos) << lines;
     EXPECT_TRUE(lines.starts_with("\"Hradec Kralove, CZ\",all,12,")) << lines;
     EXPECT_NE(lines.find(",,,0,,1950-01-01,1951-02-12,\n"), std::string::npos) << "no drift, no month: " << lines;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 26);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 28);
     std::string empty;
     for (const SubsetStatistics& subset : compare_subsets({})) empty += "x," + std::string(subset.subset) + ",0,,,,,,,,,,,\n";
     EXPECT_EQ(comparison_lines("x", compare_subsets({})), empty);

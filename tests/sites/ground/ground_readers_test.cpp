@@ -34,9 +34,10 @@ std::string shown(const GroundRecord& record) {
                                             : std::to_string(record.station_number))
          << (record.gaw_code.empty() ? "" : "/" + std::string(record.gaw_code)) << " " << record.year << "-" << record.month << "-" << record.day
          << " " << record.o3 << " "
-         << (record.observation == Observation::direct_sun ? "DS"
-             : record.observation == Observation::other    ? "other"
-                                                           : "?");
+         << (record.observation == Observation::direct_sun   ? "DS"
+             : record.observation == Observation::zenith_sky ? "ZS"
+             : record.observation == Observation::other      ? "other"
+                                                             : "?");
     return text.str();
 }
 
@@ -152,8 +153,9 @@ TEST(GroundReaders, ExtendedCsv) {
         "#CONTENT\nClass,Category,Level,Form\nWOUDC,TotalOzone,1.0,1\n#PLATFORM\nType,ID,Name,Country,GAW_ID\nSTN,007,Kagoshima,JPN,\n";
     check("extended", extended,
           {
-              {(head + "#DAILY\nDate,WLCode,ObsCode,ColumnO3,StdDevO3\n1965-12-02,,DS,283,\n1965-12-03,,ZS,290.5,* a comment\n").c_str(),
-               {"7 1965-12-2 283 DS", "7 1965-12-3 290.5 other"}},
+              {(head + "#DAILY\nDate,WLCode,ObsCode,ColumnO3,StdDevO3\n1965-12-02,,DS,283,\n1965-12-03,,ZS,290.5,* a comment\n1965-12-04,,FM,291,\n")
+                   .c_str(),
+               {"7 1965-12-2 283 DS", "7 1965-12-3 290.5 ZS", "7 1965-12-4 291 other"}},
               {(head +
                 "#TIMESTAMP\nUTCOffset,Date,Time\n+09:00:00,1965-12-31,\n#DAILY\nDate,ColumnO3\n1965-12-02,283\n#DAILY\nDate,ColumnO3\n1966-01-01,\n")
                    .c_str(),
