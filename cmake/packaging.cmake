@@ -2,7 +2,7 @@
 # Installation layout and the Debian package made by `cpack -G DEB`.
 
 # Manual pages are installed gzipped, as Debian wants them; `man` reads them so too.
-set(manual_pages ozone_series ozone_sites ozone-plot-series)
+set(manual_pages ozone_series ozone_sites ozone-plot-series ozone-validation-report)
 set(gzipped_pages)
 foreach(page IN LISTS manual_pages)
   set(gzipped ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
@@ -20,10 +20,12 @@ if(OZONE_NETCDF_MODULE)
   install(TARGETS ${OZONE_NETCDF_MODULE} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ozone-series)
 endif()
 install(PROGRAMS tools/plot-series DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ozone-plot-series)
+# The report loads the plot script from beside itself.
+install(PROGRAMS tools/validation-report DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME ozone-validation-report)
 install(FILES ${gzipped_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README with the pictures it shows, its licence and the Debian copyright file.
 install(FILES README.md LICENSE ${CMAKE_SOURCE_DIR}/cmake/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series)
-install(FILES doc/example-plot.png doc/long-series-plot.png doc/ground-difference-plot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series/doc)
+install(FILES doc/example-plot.png doc/long-series-plot.png doc/ground-difference-plot.png doc/validation-report.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/ozone-series/doc)
 
 set(CPACK_PACKAGE_NAME ozone-series)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

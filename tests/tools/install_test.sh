@@ -12,7 +12,13 @@ for program in ozone_series ozone_sites; do
   [ -x "$prefix/bin/$program" ] || { echo "missing bin/$program"; exit 1; }
   [ -s "$prefix/share/man/man1/$program.1.gz" ] || { echo "missing share/man/man1/$program.1.gz"; exit 1; }
 done
-[ -x "$prefix/bin/ozone-plot-series" ] && [ -s "$prefix/share/man/man1/ozone-plot-series.1.gz" ] || { echo "missing bin/ozone-plot-series or its manual page"; exit 1; }
+for tool in ozone-plot-series ozone-validation-report; do
+  [ -x "$prefix/bin/$tool" ] && [ -s "$prefix/share/man/man1/$tool.1.gz" ] || { echo "missing bin/$tool or its manual page"; exit 1; }
+done
+# The installed report finds the plot script beside it.
+if /usr/bin/python3 -c "import matplotlib, netCDF4" 2> /dev/null; then
+  "$prefix/bin/ozone-validation-report" --help | grep -q "Usage: ozone-validation-report" || { echo "the installed report does not run"; exit 1; }
+fi
 for file in README.md LICENSE copyright $(grep -o '(doc/[^)]*\.png)' "$prefix/share/doc/ozone-series/README.md" | tr -d '()'); do
   [ -s "$prefix/share/doc/ozone-series/$file" ] || { echo "missing share/doc/ozone-series/$file"; exit 1; }
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # `cpack -G DEB` makes a package that holds both programs, their gzipped manual
-# pages, the plot script and the README; unpacked, the programs run and the pages
+# pages, the plot and report scripts and the README; unpacked, the programs run and the pages
 # render without a warning.
 set -euo pipefail
 cpack=$1
@@ -16,8 +16,9 @@ trap 'rm -rf "$work"' EXIT
 (cd "$build" && "$cpack" -G DEB -B "$work" > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
 package=$(ls "$work"/ozone-series_"$version"_*.deb)
 contents=$(dpkg-deb -c "$package")
-for file in usr/bin/ozone_series usr/bin/ozone_sites usr/bin/ozone-plot-series \
+for file in usr/bin/ozone_series usr/bin/ozone_sites usr/bin/ozone-plot-series usr/bin/ozone-validation-report \
             usr/share/man/man1/ozone_series.1.gz usr/share/man/man1/ozone_sites.1.gz usr/share/man/man1/ozone-plot-series.1.gz \
+            usr/share/man/man1/ozone-validation-report.1.gz \
             usr/share/doc/ozone-series/README.md usr/share/doc/ozone-series/LICENSE usr/share/doc/ozone-series/copyright; do
   grep -q " \./$file\$" <<< "$contents" || { echo "the package lacks $file"; echo "$contents"; exit 1; }
 done
@@ -35,8 +36,10 @@ done
 for program in ozone_series ozone_sites; do
   shown=$("$root/usr/bin/$program" --version)
   [ "$shown" = "$program $version" ] || { echo "$program --version says: $shown"; exit 1; }
-  warnings=$(zcat "$root/usr/share/man/man1/$program.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
-  [ -z "$warnings" ] || { echo "$program.1: $warnings"; exit 1; }
+done
+for page in ozone_series ozone_sites ozone-plot-series ozone-validation-report; do
+  warnings=$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || { echo "$page.1: $warnings"; exit 1; }
 done
 if grep -q " \./usr/lib/ozone-series/ozone_sites_netcdf.so\$" <<< "$contents"; then
   dpkg-deb -f "$package" Depends | grep -q libnetcdf || { echo "the NetCDF library is not a dependency"; exit 1; }
