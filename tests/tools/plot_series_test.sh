@@ -135,7 +135,9 @@ folder = sys.argv[1]
 with netCDF4.Dataset(f"{folder}/u.nc") as data:
     days = data["time"][:]
     inter = data["o3_inter"][:, 0]
-estimates = {int(t): float(v) for t, v in zip(days, inter) if not np.ma.is_masked(v)}
+    sources = data["source"][:, 0]
+    methods = data["o3_inter_method"][:, 0]
+estimates = {int(t): (float(v), int(s), int(k)) for t, v, s, k in zip(days, inter, sources, methods) if not np.ma.is_masked(v)}
 origin = datetime.date(1950, 1, 1)
 pairs = []
 for r in csv.DictReader(open(f"{folder}/ground.csv")):
@@ -143,37 +145,56 @@ for r in csv.DictReader(open(f"{folder}/ground.csv")):
     t = (date - origin).days
     if t in estimates:
         ground = float(np.float32(r["o3"]))
-        pairs.append((date, 100.0 * (estimates[t] - ground) / ground))
-relative = np.array([d for _, d in pairs])
-months = {}
-for date, d in pairs:
-    months.setdefault(date.year * 12 + date.month - 1, []).append(d)
-keys = np.array(sorted(k for k, v in months.items() if len(v) >= 10))
-means = np.array([np.mean(months[k]) for k in keys])
-times = (keys + 0.5) / 12.0 - 1950
-slope, intercept = np.polyfit(times, means, 1)
-residuals = means - (intercept + slope * times)
-m = len(keys)
-variance = np.sum(residuals ** 2) / m
-def rho(lag):
-    at = {k: e for k, e in zip(keys, residuals)}
-    products = [e * at[k + lag] for k, e in at.items() if k + lag in at]
-    return np.mean(products) / variance
-r1, r2 = (r + (1 + 3 * r) / m for r in (rho(1), rho(2)))
-widening = 1.0
-if r1 > 0:
-    r1 = min(r1, 0.95)
-    decay = min(max(r2 / r1, r1), 0.95) if r2 > 0 else r1
-    widening = 1 + 2 * r1 / (1 - decay)
-stderr = np.sqrt(np.sum(residuals ** 2) / (m - 2) / np.sum((times - times.mean()) ** 2) * widening)
-expected = {"n": len(relative), "mean_rel_diff_percent": relative.mean(), "sd_rel_diff_percent": relative.std(ddof=1),
-            "median_rel_diff_percent": np.median(relative), "drift_percent_per_decade": 10 * slope, "drift_stderr": 10 * stderr,
-            "drift_months": m, "autocorrelation": rho(1)}
-row = next(r for r in csv.DictReader(open(f"{folder}/c.csv")) if r["subset"] == "all")
-for column, value in expected.items():
-    got = float(row[column])
-    assert abs(got - value) <= 1e-9 * max(1.0, abs(value)), (column, got, value)
-print("the comparison's statistics agree with numpy's")
+        estimate, source, method = estimates[t]
+        pairs.append((date, 100.0 * (estimate - ground) / ground, source, method))
+
+def statistics(pairs):
+    relative = np.array([d for _, d, _, _ in pairs])
+    months = {}
+    for date, d, _, _ in pairs:
+        months.setdefault(date.year * 12 + date.month - 1, []).append(d)
+    keys = np.array(sorted(k for k, v in months.items() if len(v) >= 10))
+    expected = {"n": len(relative), "mean_rel_diff_percent": relative.mean(), "sd_rel_diff_percent": relative.std(ddof=1),
+                "median_rel_diff_percent": np.median(relative), "drift_months": len(keys)}
+    if len(keys) < 3:
+        return expected
+    means = np.array([np.mean(months[k]) for k in keys])
+    times = (keys + 0.5) / 12.0 - 1950
+    slope, intercept = np.polyfit(times, means, 1)
+    residuals = means - (intercept + slope * times)
+    m = len(keys)
+    variance = np.sum(residuals ** 2) / m
+    def rho(lag):
+        at = {k: e for k, e in zip(keys, residuals)}
+        products = [e * at[k + lag] for k, e in at.items() if k + lag in at]
+        return np.mean(products) / variance
+    r1, r2 = (r + (1 + 3 * r) / m for r in (rho(1), rho(2)))
+    widening = 1.0
+    if r1 > 0:
+        r1 = min(r1, 0.95)
+        decay = min(max(r2 / r1, r1), 0.95) if r2 > 0 else r1
+        widening = 1 + 2 * r1 / (1 - decay)
+    stderr = np.sqrt(np.sum(residuals ** 2) / (m - 2) / np.sum((times - times.mean()) ** 2) * widening)
+    expected.update({"drift_percent_per_decade": 10 * slope, "drift_stderr": 10 * stderr, "autocorrelation": rho(1)})
+    return expected
+
+# Every subset that numpy can tell apart on its own, of at least ten pairs.
+subsets = {"all": lambda p: True, "model": lambda p: p[2] == 0, "satellite": lambda p: p[2] == 1, "bilinear": lambda p: p[3] == 0,
+           "nearest_grid_point": lambda p: p[3] == 1, "DJF": lambda p: p[0].month in (12, 1, 2), "MAM": lambda p: p[0].month in (3, 4, 5)}
+subsets.update({f"month{m:02d}": (lambda m: lambda p: p[0].month == m)(m) for m in range(1, 5)})
+rows = {r["subset"]: r for r in csv.DictReader(open(f"{folder}/c.csv"))}
+checked = 0
+for subset, holds in subsets.items():
+    held = [p for p in pairs if holds(p)]
+    assert int(rows[subset]["n"]) == len(held), (subset, rows[subset]["n"], len(held))
+    if len(held) < 10:
+        continue
+    for column, value in statistics(held).items():
+        got = float(rows[subset][column])
+        assert abs(got - value) <= 1e-9 * max(1.0, abs(value)), (subset, column, got, value)
+    checked += 1
+assert checked >= 8, checked
+print(f"the comparison's statistics of {checked} subsets agree with numpy's")
 PYTHON
 
   # A text series of ozone_sites takes its station and coordinates from stations.csv.
