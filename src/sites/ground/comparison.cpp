@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "series/calendar.h"
+#include "text/csv_number.h"
 
 namespace ozone {
 namespace {
@@ -200,13 +200,6 @@ SubsetStatistics statistics_of(std::string_view name, const std::vector<const Co
     return result;
 }
 
-void append_number(std::string& line, double value) {
-    char text[32];
-    line += ',';
-    if (!std::isfinite(value)) return;
-    line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 }  // namespace
 
 std::vector<SubsetStatistics> compare_subsets(std::span<const ComparedDay> days, std::size_t month_days) {
@@ -241,16 +234,16 @@ std::string comparison_lines(std::string_view station_fields, std::span<const Su
         if (subset.computed) {
             for (const double value : {subset.mean_diff_du, subset.mean_rel_diff_percent, subset.sd_rel_diff_percent, subset.median_rel_diff_percent,
                                        subset.drift_percent_per_decade, subset.drift_stderr}) {
-                append_number(lines, value);
+                append_csv_number(lines, value);
             }
             lines.append(",").append(std::to_string(subset.drift_months));
-            append_number(lines, subset.autocorrelation);
+            append_csv_number(lines, subset.autocorrelation);
         } else {
             lines.append(",,,,,,,,");
         }
         lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.first) : "");
         lines.append(",").append(subset.n > 0 ? iso_date_of_index(subset.last) : "");
-        append_number(lines, subset.seasonal_amplitude);
+        append_csv_number(lines, subset.seasonal_amplitude);
         lines += '\n';
     }
     return lines;

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
+
+#include "text/csv_number.h"
 
 namespace ozone {
 namespace {
@@ -23,13 +24,6 @@ constexpr std::array<Band, 6> bands = {{{"90S-60S", -90.0, -60.0},
                                         {"30N-60N", 30.0, 60.0},
                                         {"60N-90N", 60.0, 90.000001}}};
 
-void append_number(std::string& line, double value) {
-    char text[32];
-    line += ',';
-    if (!std::isfinite(value)) return;
-    line.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 // The line of the stations `held`.
 std::string summary_line(std::string_view product, Instrument instrument, std::string_view band, const std::vector<const SubsetStatistics*>& held) {
     std::string line =
@@ -46,9 +40,9 @@ std::string summary_line(std::string_view product, Instrument instrument, std::s
     std::sort(dispersions.begin(), dispersions.end());
     const std::size_t middle = dispersions.size() / 2;
     const double median = dispersions.size() % 2 == 1 ? dispersions[middle] : (dispersions[middle - 1] + dispersions[middle]) / 2.0;
-    append_number(line, bias_mean);
-    append_number(line, held.size() > 1 ? std::sqrt(squares / (n - 1.0)) : std::nan(""));
-    append_number(line, median);
+    append_csv_number(line, bias_mean);
+    append_csv_number(line, held.size() > 1 ? std::sqrt(squares / (n - 1.0)) : std::nan(""));
+    append_csv_number(line, median);
     const auto count = [&](auto meets) { return std::to_string(std::count_if(held.begin(), held.end(), meets)); };
     line += "," + count([](const SubsetStatistics* s) { return std::fabs(s->mean_rel_diff_percent) < bias_requirement; });
     line += "," + count([](const SubsetStatistics* s) { return s->sd_rel_diff_percent < dispersion_requirement; });
