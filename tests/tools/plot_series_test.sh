@@ -197,6 +197,51 @@ assert checked >= 8, checked
 print(f"the comparison's statistics of {checked} subsets agree with numpy's")
 PYTHON
 
+  # Gridded products beside the merged series, and alone: each product drawn and
+  # named in the legend, in the file's order; the merged series says it is merged.
+  "$python" - "$script" "$dir" <<'PYTHON'
+import importlib.machinery, importlib.util, sys
+import netCDF4
+import numpy as np
+loader = importlib.machinery.SourceFileLoader("plot_series", sys.argv[1])
+plot = importlib.util.module_from_spec(importlib.util.spec_from_loader("plot_series", loader))
+loader.exec_module(plot)
+folder = sys.argv[2]
+
+def station_file(path, days, first_day, name, variables):
+    with netCDF4.Dataset(path, "w") as data:
+        data.createDimension("time", days)
+        data.createDimension("station", 1)
+        data.createVariable("time", "f8", ("time",))[:] = np.arange(first_day, first_day + days)
+        data.createVariable("station_name", str, ("station",))[0] = name
+        data.createVariable("lat", "f8", ("station",))[:] = [46.78]
+        data.createVariable("lon", "f8", ("station",))[:] = [9.68]
+        for variable, (kind, values) in variables.items():
+            data.createVariable(variable, kind, ("time", "station"), fill_value=np.float32(9.96921e36) if kind == "f4" else -127)[:, 0] = values
+
+# Ten days of the merged series beside two products, one with days missing; three
+# years of one product alone.
+ten = 320 + 5 * np.sin(np.arange(10.0))
+omi = np.ma.masked_array(ten + 4, mask=[False] * 7 + [True] * 3)
+station_file(f"{folder}/products.nc", 10, 20089, "De Bilt",
+             {"o3_inter": ("f4", ten), "source": ("i1", [0] * 5 + [1] * 5), "o3_omi": ("f4", omi), "o3_omi_grid": ("f4", omi + 1),
+              "o3_cams-2003": ("f4", ten - 6), "o3_cams-2003_grid": ("f4", ten - 5)})
+years = 320 + 40 * np.sin(np.arange(1096) / 58.1)
+station_file(f"{folder}/alone.nc", 1096, 20089, "Arosa", {"o3_omi": ("f4", years), "o3_omi_grid": ("f4", years + 1)})
+legends = {}
+plot.save = lambda figure, axes, png, scale: legends.__setitem__(png, axes.get_legend_handles_labels()[1])
+for path, png in ((f"{folder}/products.nc", "beside.png"), (f"{folder}/alone.nc", "alone.png")):
+    dates, values, sources, title, grounds, products = plot.read_netcdf_station(path, "De Bilt" if "products" in path else "Arosa")
+    plot.plot(dates, values, sources, title, png, grounds, products)
+assert legends["beside.png"] == ["merged: model", "merged: satellite", "omi", "cams-2003"], legends
+assert legends["alone.png"] == ["omi"], legends
+PYTHON
+  "$script" "$dir/products.nc" "De Bilt" "$dir/products.png"
+  # A period in which every day has data: no value masked at all.
+  "$sites_program" -q -C "$examples" "$examples/sites.csv" --from 2005-01-01 --to 2005-01-08 --netcdf "$dir/every-day.nc"
+  "$script" "$dir/every-day.nc" "De Bilt" "$dir/every-day.png"
+  "$script" "$dir/alone.nc" Arosa "$dir/alone.png"
+
   # A text series of ozone_sites takes its station and coordinates from stations.csv.
   printf 'name,lat,lon\nIza\xc3\xb1a,50.80,4.35\n' > "$dir/one.csv"
   "$sites_program" -q -C "$examples" "$dir/one.csv" --text "$dir/text"
