@@ -108,4 +108,25 @@ if command -v ncdump > /dev/null; then
     grep -qF -- "$attribute" <<< "$header" || { echo "ncdump -h shows no $attribute"; exit 1; }
   done
 fi
-echo "xarray and pandas read the NetCDF and CSV outputs"
+# A user adds to a copy of the file: netCDF4 in append mode, xarray's to_netcdf
+# with mode "a"; both additions, and the file's own values, read back.
+cp "$work/sites.nc" "$work/mine.nc"
+chmod u+w "$work/mine.nc"
+"$python" - "$work/mine.nc" "$work/sites.nc" <<'PYTHON'
+import sys
+import netCDF4
+import numpy as np
+import xarray as xr
+
+with netCDF4.Dataset(sys.argv[1], "a") as data:
+    data.createVariable("my_flag", "i1", ("station",))[:] = np.arange(data.dimensions["station"].size)
+    data.comment = "checked by hand"
+with xr.open_dataset(sys.argv[1]) as opened:
+    added = xr.Dataset({"my_mean": opened.o3_inter.mean("time")})
+added.to_netcdf(sys.argv[1], mode="a")
+with xr.open_dataset(sys.argv[1]) as mine, xr.open_dataset(sys.argv[2]) as original:
+    assert list(mine.my_flag.values) == list(range(mine.sizes["station"])) and mine.attrs["comment"] == "checked by hand"
+    assert np.allclose(mine.my_mean.values, original.o3_inter.mean("time").values)
+    assert mine.o3_inter.equals(original.o3_inter)
+PYTHON
+echo "xarray and pandas read the NetCDF and CSV outputs; netCDF4 and xarray add to them"

@@ -5,11 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <hdf5.h>
 #include <limits>
+#include <new>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "grid/grid.h"
 #include "series/calendar.h"
+#include "sites/netcdf/hdf5_superblock.h"
 #include "sites/netcdf/netcdf_chunk_codec.h"
 
 namespace ozone {
@@ -42,6 +48,32 @@ struct TextVariable {
     std::size_t length;
 };
 
+// The bytes of the diskless file the library holds open under the memory name;
+// none where it holds no such file.
+NC_memio file_image() {
+    NC_memio image{};
+    const ssize_t count = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);
+    if (count <= 0) return image;
+    std::vector<hid_t> files(static_cast<std::size_t>(count));
+    const ssize_t found = H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_FILE, files.size(), files.data());
+    for (ssize_t f = 0; f < found; ++f) {
+        const hid_t file = files[static_cast<std::size_t>(f)];
+        std::array<char, 64> name{};
+        if (H5Fget_name(file, name.data(), name.size()) < 0 || std::string_view(name.data()) != memory_file_name) continue;
+        const ssize_t size = H5Fget_file_image(file, nullptr, 0);
+        if (size <= 0) return image;
+        image.memory = std::malloc(static_cast<std::size_t>(size));
+        if (image.memory == nullptr) throw std::bad_alloc();
+        if (H5Fget_file_image(file, image.memory, static_cast<std::size_t>(size)) != size) {
+            std::free(image.memory);
+            return NC_memio{};
+        }
+        image.size = static_cast<std::size_t>(size);
+        return image;
+    }
+    return image;
+}
+
 }  // namespace
 
 NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescription& description) {
@@ -61,7 +93,9 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
         text_attribute(var, "flag_meanings", meanings);
     };
     const auto time_count = static_cast<std::size_t>(description.time_count);
-    check(nc_create_mem(memory_file_name, NC_NETCDF4, 1 << 20, &id));
+    // Diskless, as a file on disk is made: nc_create_mem's image tracks no creation
+    // order, and the library would then refuse to open the file for writing later.
+    check(nc_create(memory_file_name, NC_NETCDF4 | NC_DISKLESS, &id));
 
     int time_dim = -1;
     int station_dim = -1;
@@ -229,10 +263,16 @@ NC_memio define_file(std::span<const NetcdfStation> stations, const NetcdfDescri
             put_texts(column_vars[c], column.texts);
         }
     }
-    NC_memio bytes{};
+    check(nc_sync(id));
+    NC_memio bytes = file_image();
     const int closing = id;
     id = -1;
-    check(nc_close_memio(closing, &bytes));
+    const int closed = nc_close(closing);
+    if (closed != NC_NOERR || bytes.memory == nullptr) {
+        std::free(bytes.memory);
+        throw std::runtime_error(closed != NC_NOERR ? nc_strerror(closed) : "the library gives no image of the file");
+    }
+    repair_superblock_checksum({static_cast<unsigned char*>(bytes.memory), bytes.size});
     return bytes;
 }
 

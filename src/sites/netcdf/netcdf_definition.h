@@ -11,11 +11,15 @@
 
 namespace ozone {
 
-// The name the file has inside the libraries; it is never opened on disk.
-inline constexpr const char* memory_file_name = "ozone_sites.nc";
+// The name the file has inside the libraries; it is never opened on disk. No file
+// can have it (its folder is a device): the library's probe for an existing file of
+// that name fails at once and touches nothing of the user's.
+inline constexpr const char* memory_file_name = "/dev/null/ozone_sites.nc";
 
-// Defines the file through the NetCDF library in memory, with the coordinates and
-// the stations' columns written, and returns its bytes, which the caller frees.
+// Defines the file through the NetCDF library in memory (diskless, made as a file
+// on disk is, so that the library may open the file for writing later), with the
+// coordinates and the stations' columns written, and returns its bytes, which the
+// caller frees.
 // Data variables are (time, station), time the unlimited dimension, as every tool of
 // the field reads them, in chunks of description.chunks. Throws std::runtime_error
 // with the library's reason.
